@@ -1,0 +1,54 @@
+#include "DoubleArray.h"
+
+#include "platform/ProgramError.h"
+
+namespace {
+[[noreturn]] void OutOfRange() { throw ProgramError::SubscriptOutOfRange(QStringLiteral("DoubleArray")); }
+}  // namespace
+
+DoubleArray::DoubleArray(int32_t lower, int32_t upper, double fill) : dims_(1) {
+    if (upper < lower - 1) OutOfRange();
+    lower_[0] = lower;
+    upper_[0] = upper;
+    data_.assign(static_cast<size_t>(int64_t{upper} - lower + 1), fill);
+}
+
+DoubleArray DoubleArray::TwoDimensional(int32_t lower1, int32_t upper1, int32_t lower2, int32_t upper2,
+                                        double fill) {
+    if (upper1 < lower1 - 1 || upper2 < lower2 - 1) OutOfRange();
+    DoubleArray array;
+    array.dims_ = 2;
+    array.lower_[0] = lower1;
+    array.upper_[0] = upper1;
+    array.lower_[1] = lower2;
+    array.upper_[1] = upper2;
+    array.data_.assign(static_cast<size_t>((int64_t{upper1} - lower1 + 1) * (int64_t{upper2} - lower2 + 1)), fill);
+    return array;
+}
+
+int32_t DoubleArray::LBound(int dimension) const {
+    if (dimension < 1 || dimension > dims_) OutOfRange();
+    return lower_[dimension - 1];
+}
+
+int32_t DoubleArray::UBound(int dimension) const {
+    if (dimension < 1 || dimension > dims_) OutOfRange();
+    return upper_[dimension - 1];
+}
+
+size_t DoubleArray::Offset(int32_t index) const {
+    if (dims_ != 1 || index < lower_[0] || index > upper_[0]) OutOfRange();
+    return static_cast<size_t>(int64_t{index} - lower_[0]);
+}
+
+size_t DoubleArray::Offset(int32_t index1, int32_t index2) const {
+    if (dims_ != 2 || index1 < lower_[0] || index1 > upper_[0] || index2 < lower_[1] || index2 > upper_[1])
+        OutOfRange();
+    const int64_t width = int64_t{upper_[1]} - lower_[1] + 1;
+    return static_cast<size_t>((int64_t{index1} - lower_[0]) * width + (int64_t{index2} - lower_[1]));
+}
+
+double& DoubleArray::operator()(int32_t index) { return data_[Offset(index)]; }
+double DoubleArray::operator()(int32_t index) const { return data_[Offset(index)]; }
+double& DoubleArray::operator()(int32_t index1, int32_t index2) { return data_[Offset(index1, index2)]; }
+double DoubleArray::operator()(int32_t index1, int32_t index2) const { return data_[Offset(index1, index2)]; }
