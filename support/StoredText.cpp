@@ -1,6 +1,6 @@
 #include "StoredText.h"
 
-#include <QLocale>
+#include "support/RegionalSettings.h"
 
 #include <cstdio>
 
@@ -18,7 +18,7 @@ double ParseNumber(const QString& text, bool* ok) {
     const QString trimmed = text.trimmed();
     double value = QLocale::c().toDouble(trimmed, &parsed);
     if (!parsed) {
-        QLocale locale;
+        QLocale locale = RegionalSettings::Locale();
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
         value = locale.toDouble(trimmed, &parsed);
     }

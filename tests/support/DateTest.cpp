@@ -61,3 +61,4 @@ TEST(TodayYesterday, FromTheClock) {
     EXPECT_EQ(GetToday(), DateSerial(2024, 1, 1));
     EXPECT_EQ(GetYesterday(), DateSerial(2023, 12, 31));
 }
+
