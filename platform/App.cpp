@@ -1,0 +1,40 @@
+#include "App.h"
+
+#include <QCoreApplication>
+
+namespace platform::App {
+
+QString Title() {
+    return QStringLiteral("Pellucor");
+}
+
+int Major() {
+    return PELLUCOR_VERSION_MAJOR;
+}
+int Minor() {
+    return PELLUCOR_VERSION_MINOR;
+}
+int Revision() {
+    return PELLUCOR_VERSION_PATCH;
+}
+
+QString Path() {
+    return QCoreApplication::applicationDirPath();
+}
+
+SingleInstance& Instance() {
+    static SingleInstance instance(Title());
+    return instance;
+}
+
+bool PrevInstance() {
+    static const bool another = [] {
+        const bool claimed = Instance().Claim();
+        // The socket must close while the application's event dispatcher still exists.
+        if (claimed) qAddPostRoutine([] { Instance().Release(); });
+        return !claimed;
+    }();
+    return another;
+}
+
+}  // namespace platform::App
