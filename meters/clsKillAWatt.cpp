@@ -147,7 +147,10 @@ void clsKillAWatt::AddSample(double volts, double amps, double watts, double whe
     amps_ = amps;
     watts_ = watts;
 
-    const int64_t elapsed = timestamp_ == 0 ? 0 : platform::DateDiff(platform::DateInterval::Second, timestamp_, when);
+    // Every count below runs from the previous sample's time to this one; a first sample
+    // counts nothing.
+    const platform::BoundaryCounts counts = timestamp_ == 0 ? platform::BoundaryCounts{} : platform::CountBoundaries(timestamp_, when);
+    const int64_t elapsed = counts.seconds;
 
     // The tick difference in wrapping 32-bit arithmetic, so the one sample that spans the
     // tick count's change of sign still gets its true interval.
@@ -165,8 +168,9 @@ void clsKillAWatt::AddSample(double volts, double amps, double watts, double whe
         }
     }
 
-    UpdateRecentHistory(watts, wh, when);
-    SetTimestamp(when);
+    if (timestamp_ != 0) UpdateRecentHistory(watts, wh, counts);
+    if (timestamp_ != 0 && when != 0) RollOver(counts);
+    timestamp_ = when;
 
     if (alarmActive_) {
         if (watts > alarmUpperLimit_ || watts < alarmLowerLimit_) {
@@ -181,11 +185,11 @@ void clsKillAWatt::AddSample(double volts, double amps, double watts, double whe
 }
 
 void clsKillAWatt::SetTimestamp(double when) {
-    if (when == 0 || timestamp_ == 0) {
-        timestamp_ = when;
-        return;
-    }
-    const platform::BoundaryCounts counts = platform::CountBoundaries(timestamp_, when);
+    if (when != 0 && timestamp_ != 0) RollOver(platform::CountBoundaries(timestamp_, when));
+    timestamp_ = when;
+}
+
+void clsKillAWatt::RollOver(const platform::BoundaryCounts& counts) {
     if (counts.days != 0) {
         if (counts.days == 1) {
             usage_[Yesterday] = usage_[Today];
@@ -201,14 +205,11 @@ void clsKillAWatt::SetTimestamp(double when) {
     if (counts.weeks != 0) usage_[ThisWeek] = peak_[ThisWeek] = peakTime_[ThisWeek] = 0;
     if (counts.months != 0) usage_[ThisMonth] = peak_[ThisMonth] = peakTime_[ThisMonth] = 0;
     if (counts.years != 0) usage_[ThisYear] = peak_[ThisYear] = peakTime_[ThisYear] = 0;
-    timestamp_ = when;
 }
 
-void clsKillAWatt::UpdateRecentHistory(double watts, double wh, double when) {
+void clsKillAWatt::UpdateRecentHistory(double watts, double wh, const platform::BoundaryCounts& counts) {
     using modArray::ArrayAverage;
     using modArray::ShiftArrayLeft;
-    if (timestamp_ == 0) return;
-    const platform::BoundaryCounts counts = platform::CountBoundaries(timestamp_, when);
 
     Level& minuteDemand = demandRecent_[Minute];
     Level& minuteUsage = usageRecent_[Minute];
@@ -303,9 +304,11 @@ void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
     // misconfigured one) carries no reading of this meter: "not carried" is no value to use.
     if (n > 0 && (xbee.AnalogSample(1, kVoltageChannel) < 0 || xbee.AnalogSample(1, kCurrentChannel) < 0)) return;
 
-    packetVolts_ = DoubleArray(1, n);
-    packetAmps_ = DoubleArray(1, n);
-    packetWatts_ = DoubleArray(1, n);
+    if (packetVolts_.Count() != n) {
+        packetVolts_ = DoubleArray(1, n);
+        packetAmps_ = DoubleArray(1, n);
+        packetWatts_ = DoubleArray(1, n);
+    }
 
     int16_t max = 0;
     int16_t min = 1024;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OleDate.h"
 #include "support/DoubleArray.h"
 
 #include <QString>
@@ -101,7 +102,10 @@ public:
 
 private:
     using Level = DoubleArray;
-    void UpdateRecentHistory(double watts, double wh, double when);
+    // Both take the boundary counts from the stored Timestamp (the previous sample) to the new
+    // time: the history levels are shifted and filled, the periods rolled over.
+    void UpdateRecentHistory(double watts, double wh, const platform::BoundaryCounts& counts);
+    void RollOver(const platform::BoundaryCounts& counts);
     static void CopyIntoLevel(Level& level, const DoubleArray& values);
     static size_t PeriodIndex(int32_t period);
 

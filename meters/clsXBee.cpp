@@ -4,8 +4,6 @@
 #include "platform/ProgramError.h"
 
 namespace {
-constexpr int kAnalogChannels = 6;
-constexpr int kDigitalLines = 9;
 constexpr uint8_t kStartByte = 0x7E;
 // The byte counters are signed 16-bit: a frame may not need more than this many bytes.
 constexpr int kMaxFrameBytes = 32767;
@@ -15,15 +13,10 @@ constexpr int kMaxFrameBytes = 32767;
 struct DecodeFailure {};
 }  // namespace
 
-int16_t clsXBee::AnalogSample(int16_t sample, int16_t channel) const {
-    if (sample < 1 || sample > sampleCount_ || channel < 1 || channel > kAnalogChannels)
-        throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsXBee.AnalogSample"));
-    return analog_[static_cast<size_t>((sample - 1) * kAnalogChannels + (channel - 1))];
-}
+void clsXBee::OutOfRange() { throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsXBee")); }
 
 bool clsXBee::DigitalSample(int16_t sample, int16_t line) const {
-    if (sample < 1 || sample > sampleCount_ || line < 1 || line > kDigitalLines)
-        throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsXBee.DigitalSample"));
+    if (sample < 1 || sample > sampleCount_ || line < 1 || line > kDigitalLines) OutOfRange();
     return digital_[static_cast<size_t>((sample - 1) * kDigitalLines + (line - 1))] != 0;
 }
 

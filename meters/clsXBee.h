@@ -16,7 +16,10 @@ public:
     bool OptionBit0() const { return optionBit0_; }
     int32_t ApiIdentifier() const { return apiIdentifier_; }
     // Sample 1..SampleCount, channel 1..6 (A0..A5); -1 for a channel the frame does not carry.
-    int16_t AnalogSample(int16_t sample, int16_t channel) const;
+    int16_t AnalogSample(int16_t sample, int16_t channel) const {
+        if (sample < 1 || sample > sampleCount_ || channel < 1 || channel > kAnalogChannels) OutOfRange();
+        return analog_[static_cast<size_t>((sample - 1) * kAnalogChannels + (channel - 1))];
+    }
     // Sample 1..SampleCount, line 1..9 (D0..D8); a line the frame does not carry reads true.
     bool DigitalSample(int16_t sample, int16_t line) const;
     // The last call completed an I/O-sample frame and the last such frame decoded in full.
@@ -31,6 +34,9 @@ public:
     double ReceivedTime() const { return receivedTime_; }
 
 private:
+    static constexpr int kAnalogChannels = 6;
+    static constexpr int kDigitalLines = 9;
+    [[noreturn]] static void OutOfRange();
     bool DecodeFrame();
     bool DecodeIOSample();
 

@@ -144,8 +144,9 @@ BoundaryCounts CountBoundaries(double a, double b) {
     const int64_t msB = ToMilliseconds(b);
     const int64_t dayA = DayNumber(msA);
     const int64_t dayB = DayNumber(msB);
-    const int64_t monthA = MonthIndex(msA);
-    const int64_t monthB = MonthIndex(msB);
+    // Within one day no month or year boundary can lie: skip the calendar conversion.
+    const int64_t monthA = dayA == dayB ? 0 : MonthIndex(msA);
+    const int64_t monthB = dayA == dayB ? 0 : MonthIndex(msB);
     return {FloorDiv(msB, 1000) - FloorDiv(msA, 1000),
             FloorDiv(msB, 60'000) - FloorDiv(msA, 60'000),
             FloorDiv(msB, 3'600'000) - FloorDiv(msA, 3'600'000),
