@@ -68,15 +68,13 @@ QMessageBox::Icon QtIcon(int32_t icon) {
 int32_t ShowQtBox(const MessageBoxRequest& request) {
     QMessageBox box(QtIcon(request.icon), request.title, request.text);
     box.setTextFormat(Qt::PlainText);
-    const std::vector<int32_t> results = ButtonResults(request.buttons);
-    std::vector<std::pair<QAbstractButton*, int32_t>> answers;
-    for (const int32_t result : results)
+    std::vector<std::pair<QPushButton*, int32_t>> answers;
+    for (const int32_t result : ButtonResults(request.buttons)) {
         answers.emplace_back(box.addButton(QtButton(result)), result);
+    }
     // A default beyond the set falls back to the first button, as the classic box does.
-    const size_t defaultIndex = static_cast<size_t>(request.defaultButton - 1) < answers.size()
-                                    ? static_cast<size_t>(request.defaultButton - 1)
-                                    : 0;
-    box.setDefaultButton(static_cast<QPushButton*>(answers[defaultIndex].first));
+    const auto defaultIndex = static_cast<size_t>(request.defaultButton - 1);
+    box.setDefaultButton(answers[defaultIndex < answers.size() ? defaultIndex : 0].first);
     box.exec();
     for (const auto& [button, result] : answers) {
         if (box.clickedButton() == button) return result;

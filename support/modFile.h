@@ -15,7 +15,8 @@ enum Access : int32_t { DefaultAccess = 0, Read = 1, Write = 2, ReadWrite = 3 };
 enum Lock : int32_t { DefaultLock = 0, Shared = 1, LockRead = 2, LockWrite = 3, LockReadWrite = 4 };
 
 // The number of the opened file, or 0 when it could not be opened or the combination of codes
-// is not one the runtime allows (Input: access 0 or Read; Append and Output: no Read alone).
+// is not one the runtime allows (Append: access 0, Write or ReadWrite; Input: 0 or Read;
+// Output: 0 or Write; Binary and Random: any).
 // Append, Binary and Random create a missing file when they may write; Output empties it.
 // The locks hold against the other opens of this and any other program that locks the file.
 int16_t OpenFile(const QString& path, int32_t mode, int32_t access = DefaultAccess,

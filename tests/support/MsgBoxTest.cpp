@@ -1,6 +1,7 @@
 #include "support/modMsgBox.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -24,4 +25,21 @@ TEST(ShowMessage, TitleStyleAndAnswer) {
     EXPECT_EQ(duplicate.title, "Duplicate ID");
     EXPECT_EQ(duplicate.icon, vbExclamation);
     EXPECT_EQ(duplicate.defaultButton, 1);
+}
+
+TEST(ScriptedMessageBoxes, UnexpectedBoxesAndAnswersFailTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            modMsgBox::ShowMessage("Remove this Kill-A-Watt?", vbOKCancel | vbDefaultButton2);
+        },
+        "without a scripted answer");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            boxes.Answer(vbYes);
+            modMsgBox::ShowMessage("Saved.");
+        },
+        "is no button of the box");
+    EXPECT_NONFATAL_FAILURE({ ScriptedMessageBoxes boxes; boxes.Answer(vbOK); }, "unused");
 }
