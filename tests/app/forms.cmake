@@ -1,2 +1,1 @@
-find_package(Qt6 REQUIRED COMPONENTS Test)
 pellucor_add_test(test_app_forms SOURCES frmLoginTest.cpp LIBS pellucor_app Qt6::Test)
