@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -71,7 +72,10 @@ struct Arguments {
     Arguments(const QStringList& args, const QStringList& allowed, int positionalCount) {
         for (int i = 0; i < args.size(); ++i) {
             const QString& arg = args[i];
-            if (!arg.startsWith(u'/')) {
+            // Options are short ("/v", "/ve"); anything else, such as "/home/me/backup.reg",
+            // is an argument.
+            static const QRegularExpression optionForm(QStringLiteral("^/[A-Za-z]{1,2}$"));
+            if (!optionForm.match(arg).hasMatch()) {
                 positional.append(arg);
                 continue;
             }
