@@ -8,13 +8,13 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
-#include <map>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <string>
 
 namespace platform {
 namespace {
@@ -53,16 +53,22 @@ long FromSqlite(int rc) {
     switch (rc & 0xff) {
         case SQLITE_OK:
         case SQLITE_ROW:
-        case SQLITE_DONE: return RegistryError::Success;
+        case SQLITE_DONE:
+            return RegistryError::Success;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return RegistryError::Busy;
-        case SQLITE_FULL: return RegistryError::DiskFull;
+        case SQLITE_LOCKED:
+            return RegistryError::Busy;
+        case SQLITE_FULL:
+            return RegistryError::DiskFull;
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return RegistryError::RegistryCorrupt;
+        case SQLITE_NOTADB:
+            return RegistryError::RegistryCorrupt;
         case SQLITE_PERM:
         case SQLITE_READONLY:
-        case SQLITE_AUTH: return RegistryError::AccessDenied;
-        default: return RegistryError::RegistryIoFailed;
+        case SQLITE_AUTH:
+            return RegistryError::AccessDenied;
+        default:
+            return RegistryError::RegistryIoFailed;
     }
 }
 
@@ -115,8 +121,9 @@ public:
 
     int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
     QString Text(int column) const {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                 sqlite3_column_bytes(statement_, column));
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+            sqlite3_column_bytes(statement_, column));
     }
     QByteArray Blob(int column) const {
         const void* data = sqlite3_column_blob(statement_, column);
@@ -139,14 +146,15 @@ public:
     ~Store() { Close(); }
 
     // The statement for sql (a literal), prepared once per connection; error is set when the
-    // store cannot be opened or the statement not prepared.
+    // store cannot be opened, the statement not prepared, or the open transaction has failed.
     sqlite3_stmt* Prepare(const char* sql, long& error) {
-        error = Connect();
+        error = Usable();
         if (error != RegistryError::Success) return nullptr;
         auto found = statements_.find(sql);
         if (found != statements_.end()) return found->second;
         sqlite3_stmt* statement = nullptr;
-        const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        const int rc =
+            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         if (rc != SQLITE_OK) {
             error = FromSqlite(rc);
             return nullptr;
@@ -158,27 +166,29 @@ public:
     int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
 
-    // Begins the outermost transaction or a savepoint inside it; returns the new depth in
-    // depth (0 on failure).
+    // Begins the outermost transaction or a savepoint inside it; depth is the new depth. When
+    // beginning fails, the scope still counts, and every call inside it fails with the same
+    // error, so that nothing is written outside a transaction that its caller believes open.
     long Begin(int& depth) {
-        depth = 0;
-        long error = depth_ == 0 ? Connect() : RegistryError::Success;
+        long error = failure_;
         if (error == RegistryError::Success) {
-            error = Execute(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + SavepointName(depth_));
+            error = depth_ == 0 ? Connect() : RegistryError::Success;
+            if (error == RegistryError::Success) {
+                error = Execute(depth_ == 0 ? std::string("BEGIN IMMEDIATE")
+                                            : "SAVEPOINT " + SavepointName(depth_));
+            }
+            failure_ = error;
         }
-        if (error == RegistryError::Success) depth = ++depth_;
+        depth = ++depth_;
         return error;
     }
 
     long Commit(int depth) {
         if (depth != depth_) return RegistryError::InvalidHandle;  // scopes end in reverse order
-        if (depth > 1) {
-            --depth_;
-            return Execute("RELEASE " + SavepointName(depth_));
-        }
-        const long error = Execute("COMMIT");
-        if (error != RegistryError::Success && !sqlite3_get_autocommit(db_)) Execute("ROLLBACK");
-        depth_ = 0;
+        --depth_;
+        if (depth_ > 0) return failure_ ? failure_ : Execute("RELEASE " + SavepointName(depth_));
+        long error = failure_ ? failure_ : Execute("COMMIT");
+        if (error != RegistryError::Success) RollbackAll();
         return error;
     }
 
@@ -186,15 +196,13 @@ public:
         if (depth != depth_) return;
         --depth_;
         if (depth_ == 0) {
-            Execute("ROLLBACK");
-        } else {
+            RollbackAll();
+        } else if (!failure_) {
             const std::string name = SavepointName(depth_);
             Execute("ROLLBACK TO " + name);
             Execute("RELEASE " + name);
         }
     }
-
-    bool InTransaction() const { return depth_ > 0; }
 
     void Close() {
         for (auto& entry : statements_) sqlite3_finalize(entry.second);
@@ -203,20 +211,38 @@ public:
         db_ = nullptr;
         path_.clear();
         depth_ = 0;
+        failure_ = RegistryError::Success;
     }
 
 private:
     Store() = default;
 
-    static std::string SavepointName(int depth) { return "registry_scope_" + std::to_string(depth); }
+    static std::string SavepointName(int depth) {
+        return "registry_scope_" + std::to_string(depth);
+    }
 
     // Fixed statements only (schema, transaction control): nothing from outside goes in here.
     long Execute(const std::string& sql) {
         return FromSqlite(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr));
     }
 
+    // Inside a transaction, the transaction must still be there: SQLite ends one by itself
+    // after some failures (a full disk), and later statements must not run on their own.
+    long Usable() {
+        if (depth_ == 0) return Connect();
+        if (failure_ == RegistryError::Success && sqlite3_get_autocommit(db_)) {
+            const long error = FromSqlite(sqlite3_errcode(db_));
+            failure_ = error != RegistryError::Success ? error : RegistryError::RegistryIoFailed;
+        }
+        return failure_;
+    }
+
+    void RollbackAll() {
+        if (db_ && !sqlite3_get_autocommit(db_)) Execute("ROLLBACK");
+        failure_ = RegistryError::Success;
+    }
+
     long Connect() {
-        if (depth_ > 0) return RegistryError::Success;
         const QString path = RegistryStorePath();
         if (db_ && path == path_) return RegistryError::Success;
         Close();
@@ -233,7 +259,8 @@ private:
         // WAL keeps readers and the writer apart and survives a killed process; NORMAL sync
         // keeps every commit through a crash of the program (only a power cut may lose the
         // last ones, never consistency); deleted settings are overwritten on disk.
-        error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;");
+        error =
+            Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;");
         if (error == RegistryError::Success) error = Execute(kSchema);
         if (error != RegistryError::Success) {
             Close();
@@ -255,11 +282,13 @@ private:
                 return FromErrno(errno);
             }
         }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return FromErrno(errno);
         struct stat status {};
         long error = RegistryError::Success;
-        if (::fstat(fd, &status) != 0 || ((status.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+        if (::fstat(fd, &status) != 0 ||
+            ((status.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)) {
             error = FromErrno(errno);
         }
         ::close(fd);
@@ -270,6 +299,7 @@ private:
     QString path_;
     std::map<const char*, sqlite3_stmt*> statements_;
     int depth_ = 0;
+    long failure_ = RegistryError::Success;  // why the open transaction can no longer commit
 };
 
 // Borrows the statement for sql; on failure error is set and the statement must not be used.
@@ -281,9 +311,14 @@ struct Prepared {
 
 long RootId(uint32_t root, int64_t& id) {
     switch (root) {
-        case HKEY_CURRENT_USER: id = kCurrentUserId; return RegistryError::Success;
-        case HKEY_LOCAL_MACHINE: id = kLocalMachineId; return RegistryError::Success;
-        default: return RegistryError::InvalidHandle;
+        case HKEY_CURRENT_USER:
+            id = kCurrentUserId;
+            return RegistryError::Success;
+        case HKEY_LOCAL_MACHINE:
+            id = kLocalMachineId;
+            return RegistryError::Success;
+        default:
+            return RegistryError::InvalidHandle;
     }
 }
 
@@ -422,7 +457,13 @@ long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray&
             "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
         if (prepared.error) return prepared.error;
-        return Statement(prepared.statement).Bind(id_).Bind(name).Bind(Fold(name)).Bind(int64_t{type}).BindBlob(data).Run();
+        return Statement(prepared.statement)
+            .Bind(id_)
+            .Bind(name)
+            .Bind(Fold(name))
+            .Bind(int64_t{type})
+            .BindBlob(data)
+            .Run();
     });
 }
 
@@ -434,7 +475,8 @@ long RegistryKey::DeleteValue(const QString& name) {
         if (prepared.error) return prepared.error;
         const long result = Statement(prepared.statement).Bind(id_).Bind(Fold(name)).Run();
         if (result) return result;
-        return Store::Instance().Changes() == 0 ? RegistryError::FileNotFound : RegistryError::Success;
+        return Store::Instance().Changes() == 0 ? RegistryError::FileNotFound
+                                                : RegistryError::Success;
     });
 }
 
@@ -453,7 +495,8 @@ long RegistryKey::EnumKey(uint32_t index, QString& name) const {
 long RegistryKey::EnumValue(uint32_t index, RegistryValue& value) const {
     const long error = Check(KEY_QUERY_VALUE);
     if (error) return error;
-    Prepared prepared("SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+    Prepared prepared(
+        "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
     const int rc = select.Bind(id_).Bind(int64_t{index}).Step();
@@ -477,7 +520,8 @@ long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
         int rc;
         while ((rc = select.Step()) == SQLITE_ROW) {
             ++result.subKeys;
-            result.maxSubKeyLength = std::max<uint32_t>(result.maxSubKeyLength, select.Text(0).size());
+            result.maxSubKeyLength =
+                std::max<uint32_t>(result.maxSubKeyLength, select.Text(0).size());
         }
         if (rc != SQLITE_DONE) return FromSqlite(rc);
     }
@@ -488,7 +532,8 @@ long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
     int rc;
     while ((rc = select.Step()) == SQLITE_ROW) {
         ++result.values;
-        result.maxValueNameLength = std::max<uint32_t>(result.maxValueNameLength, select.Text(0).size());
+        result.maxValueNameLength =
+            std::max<uint32_t>(result.maxValueNameLength, select.Text(0).size());
         result.maxValueDataSize = std::max<uint32_t>(result.maxValueDataSize, select.Int(1));
     }
     if (rc != SQLITE_DONE) return FromSqlite(rc);
@@ -535,20 +580,22 @@ QString RegistryDataText(const QByteArray& data) {
 QString RegistryStorePath() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative path here.
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) configHome = QDir::homePath() + QStringLiteral("/.config");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(configHome + QStringLiteral("/Brackwen/registry.sqlite"));
 }
 
-RegistryTransaction::RegistryTransaction() : beginResult_(Store::Instance().Begin(depth_)) {}
+RegistryTransaction::RegistryTransaction() {
+    Store::Instance().Begin(depth_);
+}
 
 RegistryTransaction::~RegistryTransaction() {
-    if (!finished_ && depth_ > 0) Store::Instance().Rollback(depth_);
+    if (!finished_) Store::Instance().Rollback(depth_);
 }
 
 long RegistryTransaction::Commit() {
     if (finished_) return RegistryError::InvalidHandle;
     finished_ = true;
-    if (depth_ == 0) return beginResult_;
     return Store::Instance().Commit(depth_);
 }
 
@@ -574,6 +621,8 @@ ScopedRegistryStore::~ScopedRegistryStore() {
     }
 }
 
-QString ScopedRegistryStore::ConfigHome() const { return folder_->dir.path(); }
+QString ScopedRegistryStore::ConfigHome() const {
+    return folder_->dir.path();
+}
 
 }  // namespace platform

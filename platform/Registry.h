@@ -36,17 +36,17 @@ inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
 
 namespace RegistryError {
 inline constexpr long Success = 0;
-inline constexpr long FileNotFound = 2;      // no such key or value
-inline constexpr long AccessDenied = 5;      // the key lacks the right, or still has subkeys
-inline constexpr long InvalidHandle = 6;     // an unknown root or a key that is not open
-inline constexpr long InvalidParameter = 87; // a name too long
+inline constexpr long FileNotFound = 2;       // no such key or value
+inline constexpr long AccessDenied = 5;       // the key lacks the right, or still has subkeys
+inline constexpr long InvalidHandle = 6;      // an unknown root or a key that is not open
+inline constexpr long InvalidParameter = 87;  // a name too long
 inline constexpr long DiskFull = 112;
-inline constexpr long BadPathname = 161;     // an empty name inside a path
-inline constexpr long Busy = 170;            // another process held the store too long
-inline constexpr long NoMoreItems = 259;     // an enumeration index past the end
+inline constexpr long BadPathname = 161;  // an empty name inside a path
+inline constexpr long Busy = 170;         // another process held the store too long
+inline constexpr long NoMoreItems = 259;  // an enumeration index past the end
 inline constexpr long RegistryCorrupt = 1015;
 inline constexpr long RegistryIoFailed = 1016;
-inline constexpr long KeyDeleted = 1018;     // the open key was deleted meanwhile
+inline constexpr long KeyDeleted = 1018;  // the open key was deleted meanwhile
 }  // namespace RegistryError
 
 inline constexpr int kMaxKeyNameLength = 255;
@@ -60,10 +60,10 @@ struct RegistryValue {
 
 struct RegistryKeyInfo {
     uint32_t subKeys = 0;
-    uint32_t maxSubKeyLength = 0;      // characters
+    uint32_t maxSubKeyLength = 0;  // characters
     uint32_t values = 0;
-    uint32_t maxValueNameLength = 0;   // characters
-    uint32_t maxValueDataSize = 0;     // bytes
+    uint32_t maxValueNameLength = 0;  // characters
+    uint32_t maxValueDataSize = 0;    // bytes
 };
 
 // An open key. It holds no resource of the store: closing it (or destroying it) only forgets
@@ -121,12 +121,13 @@ public:
     RegistryTransaction(const RegistryTransaction&) = delete;
     RegistryTransaction& operator=(const RegistryTransaction&) = delete;
 
-    // 0 when the calls were kept; otherwise they are undone and the error is returned.
+    // 0 when the calls were kept; otherwise they are undone and the error is returned. When
+    // the transaction could not begin (the store is missing, busy, ...), every call inside it
+    // fails and Commit returns that error.
     long Commit();
 
 private:
-    int depth_ = 0;  // 0 when the store could not begin the transaction
-    long beginResult_;
+    int depth_ = 0;
     bool finished_ = false;
 };
 

@@ -17,7 +17,9 @@ namespace {
 
 constexpr int64_t kMsPerDay = 86'400'000;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
@@ -27,7 +29,8 @@ const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 std::optional<double> ToOleDate(const QDate& date, const QTime& time) {
     try {
         const double day = platform::DateSerial(date.year(), date.month(), date.day());
-        return platform::FromMilliseconds(platform::ToMilliseconds(day) + time.msecsSinceStartOfDay());
+        return platform::FromMilliseconds(platform::ToMilliseconds(day) +
+                                          time.msecsSinceStartOfDay());
     } catch (const ProgramError&) {
         return std::nullopt;
     }
@@ -36,8 +39,8 @@ std::optional<double> ToOleDate(const QDate& date, const QTime& time) {
 // Text that is a date and a time, a date alone or a time alone in the given forms. The date
 // and the time are read apart (never as one local date-time), so a time inside a daylight
 // saving gap is still a time.
-std::optional<double> ReadDate(const QString& text, const QLocale& locale, const QString& dateFormat,
-                               const QString& timeFormat) {
+std::optional<double> ReadDate(const QString& text, const QLocale& locale,
+                               const QString& dateFormat, const QString& timeFormat) {
     const QDate date = locale.toDate(text, dateFormat);
     if (date.isValid()) return ToOleDate(date, QTime(0, 0));
     const QTime time = locale.toTime(text, timeFormat);
@@ -57,13 +60,15 @@ std::optional<int64_t> ReadWhole(const QString& text, int64_t min, int64_t max) 
     const double value = ParseNumber(text, &parsed);
     if (!parsed) return std::nullopt;
     const double rounded = std::nearbyint(value);  // the default rounding mode: half to even
-    if (!(rounded >= static_cast<double>(min) && rounded <= static_cast<double>(max))) return std::nullopt;
+    if (!(rounded >= static_cast<double>(min) && rounded <= static_cast<double>(max)))
+        return std::nullopt;
     return static_cast<int64_t>(rounded);
 }
 
 template <typename T>
 T ParseWhole(const QString& text, bool* ok) {
-    const auto value = ReadWhole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    const auto value =
+        ReadWhole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     if (ok) *ok = value.has_value();
     return static_cast<T>(value.value_or(0));
 }
@@ -94,7 +99,9 @@ double ParseNumber(const QString& text, bool* ok) {
     return parsed ? value : 0.0;
 }
 
-QString FormatBoolean(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString FormatBoolean(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString FormatDate(double date) {
     // Whole seconds, rounded: a time of 10:14:59.9996 is written as 10:15:00.
@@ -110,20 +117,26 @@ QString FormatDate(double date) {
 
 QString FormatValue(const QVariant& value) {
     if (!value.isValid()) return QString();
-    if (value.metaType() == QMetaType::fromType<OleDateTime>()) return FormatDate(value.value<OleDateTime>().value);
+    if (value.metaType() == QMetaType::fromType<OleDateTime>())
+        return FormatDate(value.value<OleDateTime>().value);
     switch (value.metaType().id()) {
-        case QMetaType::Bool: return FormatBoolean(value.toBool());
+        case QMetaType::Bool:
+            return FormatBoolean(value.toBool());
         case QMetaType::Double:
-        case QMetaType::Float: return FormatNumber(value.toDouble());
+        case QMetaType::Float:
+            return FormatNumber(value.toDouble());
         case QMetaType::Short:
         case QMetaType::Int:
         case QMetaType::Long:
-        case QMetaType::LongLong: return QString::number(value.toLongLong());
+        case QMetaType::LongLong:
+            return QString::number(value.toLongLong());
         case QMetaType::UShort:
         case QMetaType::UInt:
         case QMetaType::ULong:
-        case QMetaType::ULongLong: return QString::number(value.toULongLong());
-        default: return value.toString();
+        case QMetaType::ULongLong:
+            return QString::number(value.toULongLong());
+        default:
+            return value.toString();
     }
 }
 
@@ -138,9 +151,13 @@ double ParseDate(const QString& text, bool* ok) {
     return date.value_or(0.0);
 }
 
-int16_t ParseInteger(const QString& text, bool* ok) { return ParseWhole<int16_t>(text, ok); }
+int16_t ParseInteger(const QString& text, bool* ok) {
+    return ParseWhole<int16_t>(text, ok);
+}
 
-int32_t ParseLong(const QString& text, bool* ok) { return ParseWhole<int32_t>(text, ok); }
+int32_t ParseLong(const QString& text, bool* ok) {
+    return ParseWhole<int32_t>(text, ok);
+}
 
 bool ParseBoolean(const QString& text, bool* ok) {
     const QString trimmed = text.trimmed();

@@ -15,9 +15,13 @@ using platform::RegistryError::Success;
 const QString kProgramTitle = QStringLiteral("Pellucor");
 
 // The section operations' value name: "*" stands for the unnamed value.
-QString ValueName(const QString& key) { return key == u"*" ? QString() : key; }
+QString ValueName(const QString& key) {
+    return key == u"*" ? QString() : key;
+}
 
-QString UpToNul(const QString& text) { return text.left(text.indexOf(QChar(u'\0'))); }
+QString UpToNul(const QString& text) {
+    return text.left(text.indexOf(QChar(u'\0')));
+}
 
 // Writes the text form of Value as REG_SZ into the key, created with the keys above it.
 bool WriteText(uint32_t root, const QString& path, const QString& name, const QVariant& value) {
@@ -47,7 +51,8 @@ QStringList SubKeys(const QString& path) {
 }  // namespace
 
 QString GetKeyPath(const QString& appName, const QString& section) {
-    QString path = QStringLiteral("Software\\Brackwen\\") + (appName.isEmpty() ? kProgramTitle : appName);
+    QString path =
+        QStringLiteral("Software\\Brackwen\\") + (appName.isEmpty() ? kProgramTitle : appName);
     if (!section.isEmpty()) path += u'\\' + section;
     return path;
 }
@@ -55,7 +60,8 @@ QString GetKeyPath(const QString& appName, const QString& section) {
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue) {
     RegistryKey handle;
-    if (RegistryKey::Open(HKEY_CURRENT_USER, GetKeyPath(appName, section), platform::KEY_READ, handle) != Success) {
+    if (RegistryKey::Open(HKEY_CURRENT_USER, GetKeyPath(appName, section), platform::KEY_READ,
+                          handle) != Success) {
         return defaultValue;
     }
     uint32_t type = platform::REG_NONE;
@@ -84,7 +90,8 @@ bool DeleteSection(const QString& appName, const QString& section) {
     for (const QString& s1 : SubKeys(GetKeyPath(appName, section))) {
         for (const QString& s2 : SubKeys(path(s1))) {
             const QString level2 = s1 + u'\\' + s2;
-            for (const QString& s3 : SubKeys(path(level2))) DeleteRegKey(HKEY_CURRENT_USER, path(level2 + u'\\' + s3));
+            for (const QString& s3 : SubKeys(path(level2)))
+                DeleteRegKey(HKEY_CURRENT_USER, path(level2 + u'\\' + s3));
             DeleteRegKey(HKEY_CURRENT_USER, path(level2));
         }
         DeleteRegKey(HKEY_CURRENT_USER, path(s1));
@@ -101,7 +108,9 @@ void ConvertSettings(const QString& appName, bool overwrite) {
     if (!overwrite && RegKeyExists(HKEY_CURRENT_USER, GetKeyPath(app, QString()))) return;
     const QString legacy = QString::fromUtf16(kLegacySettingsKey) + u'\\' + app;
     QStringList sections;
-    if (!RegKeyExists(HKEY_CURRENT_USER, legacy) || !EnumRegKeys(HKEY_CURRENT_USER, legacy, sections)) return;
+    if (!RegKeyExists(HKEY_CURRENT_USER, legacy) ||
+        !EnumRegKeys(HKEY_CURRENT_USER, legacy, sections))
+        return;
     // One unit: a copy cut short would leave the program's key in place, and no later start
     // would copy the rest.
     platform::RegistryTransaction transaction;
@@ -124,7 +133,8 @@ bool EnumRegKeys(uint32_t root, const QString& path, QStringList& keys) {
     if (RegistryKey::Open(root, path, platform::KEY_READ, key) != Success) return false;
     keys.clear();
     QString name;
-    for (uint32_t index = 0; key.EnumKey(index, name) == Success; ++index) keys.append(UpToNul(name));
+    for (uint32_t index = 0; key.EnumKey(index, name) == Success; ++index)
+        keys.append(UpToNul(name));
     return !keys.isEmpty();
 }
 
@@ -170,7 +180,8 @@ bool QueryRegValue(uint32_t root, const QString& path, const QString& name, QVar
             // The bytes in the order stored, shorter data filled with zeros.
             uint8_t bytes[4] = {0, 0, 0, 0};
             std::memcpy(bytes, data.constData(), static_cast<size_t>(data.size()));
-            value = static_cast<qint32>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24));
+            value = static_cast<qint32>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                        (uint32_t{bytes[3]} << 24));
             return true;
         }
         default:
@@ -183,12 +194,16 @@ bool SetRegString(uint32_t root, const QString& path, const QString& name, const
     return WriteText(root, path, name, value);
 }
 
-bool DeleteRegValue(uint32_t root, const QString& path, const QString& name) { return RemoveValue(root, path, name); }
+bool DeleteRegValue(uint32_t root, const QString& path, const QString& name) {
+    return RemoveValue(root, path, name);
+}
 
 bool DeleteRegKey(uint32_t root, const QString& path) {
     return platform::RegistryDeleteKey(root, path) == Success;
 }
 
-bool IsWindowsNT() { return true; }
+bool IsWindowsNT() {
+    return true;
+}
 
 }  // namespace modRegistry

@@ -3,9 +3,9 @@
 // the commit ("hold") or after it ("commit").
 #include "platform/Registry.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -14,12 +14,19 @@ int main(int argc, char** argv) {
     const bool commit = std::strcmp(argv[1], "commit") == 0;
     RegistryTransaction transaction;
     RegistryKey parent;
-    if (RegistryKey::Open(HKEY_CURRENT_USER, QStringLiteral("Software\\Crash"), KEY_ALL_ACCESS, parent) != 0) return 3;
+    if (RegistryKey::Open(HKEY_CURRENT_USER, QStringLiteral("Software\\Crash"), KEY_ALL_ACCESS,
+                          parent) != 0)
+        return 3;
     if (parent.DeleteValue(QStringLiteral("Keep")) != 0) return 3;
     for (int i = 0; i < 200; ++i) {
         RegistryKey key;
-        if (RegistryKey::Create(HKEY_CURRENT_USER, QStringLiteral("Software\\Crash\\Key%1\\Below").arg(i), KEY_ALL_ACCESS, key) != 0) return 3;
-        if (key.SetValue(QStringLiteral("Value"), REG_SZ, RegistryStringData(QString::number(i))) != 0) return 3;
+        if (RegistryKey::Create(HKEY_CURRENT_USER,
+                                QStringLiteral("Software\\Crash\\Key%1\\Below").arg(i),
+                                KEY_ALL_ACCESS, key) != 0)
+            return 3;
+        if (key.SetValue(QStringLiteral("Value"), REG_SZ, RegistryStringData(QString::number(i))) !=
+            0)
+            return 3;
     }
     if (commit && transaction.Commit() != 0) return 3;
     std::puts("ready");

@@ -46,16 +46,20 @@ TEST_P(StoredTextLocales, ValuesAreWrittenInTheStoredForms) {
         {QVariant::fromValue(OleDateTime{At(1899, 12, 29, 6, 0, 0)}), "1899-12-29 06:00:00"},
         {QVariant::fromValue(OleDateTime{At(1492, 10, 12, 23, 59, 59)}), "1492-10-12 23:59:59"},
         // Rounded to the second, across midnight too.
-        {QVariant::fromValue(OleDateTime{At(2024, 3, 5, 10, 14, 59) + 0.6 * kSecond}), "2024-03-05 10:15:00"},
-        {QVariant::fromValue(OleDateTime{At(2024, 3, 5, 23, 59, 59) + 0.5 * kSecond}), "2024-03-06"},
+        {QVariant::fromValue(OleDateTime{At(2024, 3, 5, 10, 14, 59) + 0.6 * kSecond}),
+         "2024-03-05 10:15:00"},
+        {QVariant::fromValue(OleDateTime{At(2024, 3, 5, 23, 59, 59) + 0.5 * kSecond}),
+         "2024-03-06"},
         {QVariant(), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(StoredText::FormatValue(c.value), QString::fromUtf8(c.text)) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredText::FormatValue(c.value), QString::fromUtf8(c.text)) << c.text;
 }
 
 TEST_P(StoredTextLocales, StoredFormsReadBackExactly) {
-    for (double date : {At(2024, 3, 5, 10, 15, 0), At(2010, 3, 1), 0.0, TimeSerial(13, 5, 7), At(1899, 12, 29, 6, 0, 0),
-                        At(100, 1, 1, 0, 0, 1), At(1700, 6, 30, 12, 0, 0), At(9999, 12, 31, 23, 59, 59)}) {
+    for (double date : {At(2024, 3, 5, 10, 15, 0), At(2010, 3, 1), 0.0, TimeSerial(13, 5, 7),
+                        At(1899, 12, 29, 6, 0, 0), At(100, 1, 1, 0, 0, 1),
+                        At(1700, 6, 30, 12, 0, 0), At(9999, 12, 31, 23, 59, 59)}) {
         bool ok = false;
         const QString text = StoredText::FormatDate(date);
         EXPECT_EQ(StoredText::ParseDate(text, &ok), date) << text.toStdString();
@@ -113,14 +117,16 @@ struct NumberCase {
 
 TEST(StoredText, NumbersRefuseGroupingInBothForms) {
     const NumberCase cases[] = {
-        {"de_DE", "0.5", true, 0.5},     {"de_DE", "0,5", true, 0.5},    {"de_DE", "1,125", true, 1.125},
-        {"de_DE", "1.000,5", false, 0},  {"en_US", "1,125", false, 0},   {"en_US", " -2.5E-3 ", true, -0.0025},
+        {"de_DE", "0.5", true, 0.5},     {"de_DE", "0,5", true, 0.5},
+        {"de_DE", "1,125", true, 1.125}, {"de_DE", "1.000,5", false, 0},
+        {"en_US", "1,125", false, 0},    {"en_US", " -2.5E-3 ", true, -0.0025},
         {"en_US", "abc", false, 0},      {"en_US", "", false, 0},
     };
     for (const NumberCase& c : cases) {
         RegionalSettings::ScopedLocale locale(c.locale);
         bool ok = !c.ok;
-        EXPECT_EQ(StoredText::ParseNumber(QString::fromUtf8(c.text), &ok), c.number) << c.locale << " " << c.text;
+        EXPECT_EQ(StoredText::ParseNumber(QString::fromUtf8(c.text), &ok), c.number)
+            << c.locale << " " << c.text;
         EXPECT_EQ(ok, c.ok) << c.locale << " " << c.text;
     }
 }
@@ -163,9 +169,10 @@ TEST(StoredText, BooleansAreTrueFalseOrANumber) {
         bool ok;
         bool value;
     };
-    for (const Case& c : {Case{"True", true, true}, Case{"false", true, false}, Case{"TRUE", true, true},
-                          Case{"0", true, false}, Case{"-1", true, true}, Case{"0,5", true, true},
-                          Case{"yes", false, false}, Case{"", false, false}}) {
+    for (const Case& c :
+         {Case{"True", true, true}, Case{"false", true, false}, Case{"TRUE", true, true},
+          Case{"0", true, false}, Case{"-1", true, true}, Case{"0,5", true, true},
+          Case{"yes", false, false}, Case{"", false, false}}) {
         bool ok = !c.ok;
         EXPECT_EQ(StoredText::ParseBoolean(QString::fromUtf8(c.text), &ok), c.value) << c.text;
         EXPECT_EQ(ok, c.ok) << c.text;

@@ -30,15 +30,18 @@ KeyName KeyName::Parse(const QString& text) {
         KeyName key{root.handle, separator < 0 ? QString() : text.mid(separator + 1)};
         if (key.path.endsWith(u'\\')) key.path.chop(1);
         if (key.path.split(u'\\').contains(QString()) && !key.path.isEmpty()) {
-            throw ProgramError(platform::RegistryError::BadPathname, QStringLiteral("pellucor-reg"),
-                               QStringLiteral("Invalid key name \"%1\": empty name between backslashes.").arg(text));
+            throw ProgramError(
+                platform::RegistryError::BadPathname, QStringLiteral("pellucor-reg"),
+                QStringLiteral("Invalid key name \"%1\": empty name between backslashes.")
+                    .arg(text));
         }
         return key;
     }
-    throw ProgramError(platform::RegistryError::InvalidHandle, QStringLiteral("pellucor-reg"),
-                       QStringLiteral("Invalid key name \"%1\": it must start with HKEY_CURRENT_USER (HKCU) "
-                                      "or HKEY_LOCAL_MACHINE (HKLM).")
-                           .arg(text));
+    throw ProgramError(
+        platform::RegistryError::InvalidHandle, QStringLiteral("pellucor-reg"),
+        QStringLiteral("Invalid key name \"%1\": it must start with HKEY_CURRENT_USER (HKCU) "
+                       "or HKEY_LOCAL_MACHINE (HKLM).")
+            .arg(text));
 }
 
 QString KeyName::Text() const {

@@ -10,15 +10,25 @@ namespace Error = platform::RegistryError;
 
 QString ErrorText(long error) {
     switch (error) {
-        case Error::FileNotFound: return QStringLiteral("The system was unable to find the specified registry key or value.");
-        case Error::AccessDenied: return QStringLiteral("Access is denied.");
-        case Error::InvalidParameter: return QStringLiteral("A name is too long.");
-        case Error::DiskFull: return QStringLiteral("There is not enough space on the disk.");
-        case Error::BadPathname: return QStringLiteral("The key name holds an empty name between backslashes.");
-        case Error::Busy: return QStringLiteral("The registry store is in use by another program; try again.");
-        case Error::RegistryCorrupt: return QStringLiteral("The registry store is damaged.");
-        case Error::RegistryIoFailed: return QStringLiteral("The registry store could not be read or written.");
-        default: return QStringLiteral("Registry error %1.").arg(error);
+        case Error::FileNotFound:
+            return QStringLiteral(
+                "The system was unable to find the specified registry key or value.");
+        case Error::AccessDenied:
+            return QStringLiteral("Access is denied.");
+        case Error::InvalidParameter:
+            return QStringLiteral("A name is too long.");
+        case Error::DiskFull:
+            return QStringLiteral("There is not enough space on the disk.");
+        case Error::BadPathname:
+            return QStringLiteral("The key name holds an empty name between backslashes.");
+        case Error::Busy:
+            return QStringLiteral("The registry store is in use by another program; try again.");
+        case Error::RegistryCorrupt:
+            return QStringLiteral("The registry store is damaged.");
+        case Error::RegistryIoFailed:
+            return QStringLiteral("The registry store could not be read or written.");
+        default:
+            return QStringLiteral("Registry error %1.").arg(error);
     }
 }
 
@@ -32,7 +42,8 @@ RegistryKey OpenForReading(const KeyName& key) {
 
 void Check(long error, const QString& what) {
     if (error == Error::Success) return;
-    throw ProgramError(static_cast<int>(error), what, what + QStringLiteral(": ") + ErrorText(error));
+    throw ProgramError(static_cast<int>(error), what,
+                       what + QStringLiteral(": ") + ErrorText(error));
 }
 
 bool Exists(const KeyName& key) {
@@ -48,7 +59,8 @@ QStringList SubKeys(const KeyName& key) {
     QStringList names;
     QString name;
     long error;
-    for (uint32_t index = 0; (error = handle.EnumKey(index, name)) == Error::Success; ++index) names.append(name);
+    for (uint32_t index = 0; (error = handle.EnumKey(index, name)) == Error::Success; ++index)
+        names.append(name);
     if (error != Error::NoMoreItems) Check(error, key.Text());
     return names;
 }
@@ -58,7 +70,8 @@ QList<platform::RegistryValue> Values(const KeyName& key) {
     QList<platform::RegistryValue> values;
     platform::RegistryValue value;
     long error;
-    for (uint32_t index = 0; (error = handle.EnumValue(index, value)) == Error::Success; ++index) values.append(value);
+    for (uint32_t index = 0; (error = handle.EnumValue(index, value)) == Error::Success; ++index)
+        values.append(value);
     if (error != Error::NoMoreItems) Check(error, key.Text());
     return values;
 }

@@ -22,7 +22,8 @@ const QString kUnicodeHeader = QStringLiteral("Windows Registry Editor Version 5
 constexpr qsizetype kWrapColumn = 76;
 
 [[noreturn]] void Fail(const QString& message) {
-    throw ProgramError(platform::RegistryError::InvalidParameter, QStringLiteral("pellucor-reg"), message);
+    throw ProgramError(platform::RegistryError::InvalidParameter, QStringLiteral("pellucor-reg"),
+                       message);
 }
 
 bool HasLineBreak(const QString& text) {
@@ -62,7 +63,8 @@ QString HexList(const QString& prefix, const QByteArray& data) {
 
 QString ValueLine(const KeyName& key, const RegistryValue& value) {
     if (HasLineBreak(value.name)) {
-        Fail(QStringLiteral("%1: the value name \"%2\" cannot be written to a .reg file.").arg(key.Text(), value.name));
+        Fail(QStringLiteral("%1: the value name \"%2\" cannot be written to a .reg file.")
+                 .arg(key.Text(), value.name));
     }
     QString line = (value.name.isEmpty() ? QStringLiteral("@") : Quoted(value.name)) + u'=';
     if (value.type == platform::REG_SZ) {
@@ -73,13 +75,16 @@ QString ValueLine(const KeyName& key, const RegistryValue& value) {
         for (int i = 3; i >= 0; --i) dword = (dword << 8) | static_cast<uint8_t>(value.data[i]);
         return line + QStringLiteral("dword:%1").arg(dword, 8, 16, QChar(u'0'));
     }
-    const QString prefix = value.type == platform::REG_BINARY ? QStringLiteral("hex:")
-                                                              : QStringLiteral("hex(%1):").arg(value.type, 0, 16);
+    const QString prefix = value.type == platform::REG_BINARY
+                               ? QStringLiteral("hex:")
+                               : QStringLiteral("hex(%1):").arg(value.type, 0, 16);
     return HexList(line + prefix, value.data);
 }
 
 void ExportKey(const KeyName& key, QString& out) {
-    if (HasLineBreak(key.path)) Fail(QStringLiteral("The key name \"%1\" cannot be written to a .reg file.").arg(key.Text()));
+    if (HasLineBreak(key.path))
+        Fail(QStringLiteral("The key name \"%1\" cannot be written to a .reg file.")
+                 .arg(key.Text()));
     out += u'[' + key.Text() + QLatin1String("]\n");
     for (const RegistryValue& value : KeyTree::Values(key)) out += ValueLine(key, value) + u'\n';
     out += u'\n';
@@ -136,7 +141,8 @@ QString ReadQuoted(const QString& text, qsizetype& pos, const QString& where) {
         }
         if (c == u'\\') {
             if (pos + 1 >= text.size() || (text[pos + 1] != u'\\' && text[pos + 1] != u'"')) {
-                Fail(where + QStringLiteral(": only \\\\ and \\\" may follow a backslash in a quoted text."));
+                Fail(where + QStringLiteral(
+                                 ": only \\\\ and \\\" may follow a backslash in a quoted text."));
             }
             ++pos;
         }
@@ -152,7 +158,8 @@ QByteArray ReadHexList(const QString& text, const QString& where) {
         bool ok = false;
         const QString digits = item.trimmed();
         const uint byte = digits.toUInt(&ok, 16);
-        if (!ok || digits.size() != 2) Fail(where + QStringLiteral(": \"%1\" is not a byte in hexadecimal.").arg(digits));
+        if (!ok || digits.size() != 2)
+            Fail(where + QStringLiteral(": \"%1\" is not a byte in hexadecimal.").arg(digits));
         data.append(static_cast<char>(byte));
     }
     return data;
@@ -168,7 +175,8 @@ void ReadData(const QString& text, const QString& where, Change& change) {
     if (text.startsWith(u'"')) {
         qsizetype pos = 0;
         const QString value = ReadQuoted(text, pos, where);
-        if (!text.mid(pos).trimmed().isEmpty()) Fail(where + QStringLiteral(": unexpected text after the closing quote."));
+        if (!text.mid(pos).trimmed().isEmpty())
+            Fail(where + QStringLiteral(": unexpected text after the closing quote."));
         change.type = platform::REG_SZ;
         change.data = platform::RegistryStringData(value);
         return;
@@ -177,9 +185,11 @@ void ReadData(const QString& text, const QString& where, Change& change) {
         const QString digits = text.mid(6).trimmed();
         bool ok = false;
         const uint value = digits.toUInt(&ok, 16);
-        if (!ok || digits.isEmpty() || digits.size() > 8) Fail(where + QStringLiteral(": dword: needs up to 8 hexadecimal digits."));
+        if (!ok || digits.isEmpty() || digits.size() > 8)
+            Fail(where + QStringLiteral(": dword: needs up to 8 hexadecimal digits."));
         change.type = platform::REG_DWORD;
-        for (int i = 0; i < 4; ++i) change.data.append(static_cast<char>((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i)
+            change.data.append(static_cast<char>((value >> (8 * i)) & 0xff));
         return;
     }
     if (text.startsWith(QLatin1String("hex:"), Qt::CaseInsensitive)) {
@@ -224,17 +234,23 @@ QList<Change> Parse(const QString& content) {
         const QString where = QStringLiteral("line %1").arg(line.number);
         if (!headerSeen) {
             if (text != kHeader && text != kUnicodeHeader) {
-                Fail(where + QStringLiteral(": not a .reg file; the first line must be %1.").arg(kHeader));
+                Fail(where +
+                     QStringLiteral(": not a .reg file; the first line must be %1.").arg(kHeader));
             }
             headerSeen = true;
             continue;
         }
         if (text.startsWith(u'[')) {
-            if (!text.endsWith(u']')) Fail(where + QStringLiteral(": the key name has no closing ]."));
+            if (!text.endsWith(u']'))
+                Fail(where + QStringLiteral(": the key name has no closing ]."));
             const QString name = text.mid(1, text.size() - 2);
             try {
                 if (name.startsWith(u'-')) {
-                    changes.append({Change::DeleteKey, KeyName::Parse(name.mid(1)), {}, platform::REG_NONE, {}});
+                    changes.append({Change::DeleteKey,
+                                    KeyName::Parse(name.mid(1)),
+                                    {},
+                                    platform::REG_NONE,
+                                    {}});
                     current.reset();
                 } else {
                     current = KeyName::Parse(name);
@@ -259,7 +275,8 @@ void Apply(const Change& change) {
         return;
     }
     RegistryKey key;
-    KeyTree::Check(RegistryKey::Create(change.key.root, change.key.path, platform::KEY_ALL_ACCESS, key), what);
+    KeyTree::Check(
+        RegistryKey::Create(change.key.root, change.key.path, platform::KEY_ALL_ACCESS, key), what);
     if (change.kind == Change::SetValue) {
         KeyTree::Check(key.SetValue(change.name, change.type, change.data), what);
     } else if (change.kind == Change::DeleteValue) {

@@ -26,7 +26,8 @@ constexpr TypeEntry kTypes[] = {
 const QString kMultiSeparator = QStringLiteral("\\0");
 
 [[noreturn]] void Fail(const QString& message) {
-    throw ProgramError(platform::RegistryError::InvalidParameter, QStringLiteral("pellucor-reg"), message);
+    throw ProgramError(platform::RegistryError::InvalidParameter, QStringLiteral("pellucor-reg"),
+                       message);
 }
 
 uint32_t DwordOf(const QByteArray& data, bool bigEndian) {
@@ -40,7 +41,8 @@ uint32_t DwordOf(const QByteArray& data, bool bigEndian) {
 
 QByteArray DwordData(uint32_t value, bool bigEndian) {
     QByteArray data(4, '\0');
-    for (int i = 0; i < 4; ++i) data[bigEndian ? 3 - i : i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        data[bigEndian ? 3 - i : i] = static_cast<char>((value >> (8 * i)) & 0xff);
     return data;
 }
 
@@ -57,17 +59,20 @@ uint32_t ParseTypeName(const QString& name) {
     for (const TypeEntry& entry : kTypes) {
         if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) return entry.type;
     }
-    Fail(QStringLiteral("Unknown value type \"%1\": use REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, "
-                        "REG_DWORD_BIG_ENDIAN, REG_BINARY or REG_NONE.")
+    Fail(QStringLiteral(
+             "Unknown value type \"%1\": use REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, "
+             "REG_DWORD_BIG_ENDIAN, REG_BINARY or REG_NONE.")
              .arg(name));
 }
 
 QString DisplayText(uint32_t type, const QByteArray& data) {
     const bool dword = type == platform::REG_DWORD || type == platform::REG_DWORD_BIG_ENDIAN;
     if (dword && data.size() == 4) {
-        return QStringLiteral("0x%1").arg(DwordOf(data, type == platform::REG_DWORD_BIG_ENDIAN), 0, 16);
+        return QStringLiteral("0x%1").arg(DwordOf(data, type == platform::REG_DWORD_BIG_ENDIAN), 0,
+                                          16);
     }
-    if (type == platform::REG_SZ || type == platform::REG_EXPAND_SZ || type == platform::REG_MULTI_SZ) {
+    if (type == platform::REG_SZ || type == platform::REG_EXPAND_SZ ||
+        type == platform::REG_MULTI_SZ) {
         QStringList parts = platform::RegistryDataText(data).split(QChar(u'\0'));
         // Drop what the terminators leave: one empty part per terminating NUL.
         while (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
@@ -79,11 +84,13 @@ QString DisplayText(uint32_t type, const QByteArray& data) {
 QByteArray FromArgument(uint32_t type, const QString& text) {
     switch (type) {
         case platform::REG_SZ:
-        case platform::REG_EXPAND_SZ: return platform::RegistryStringData(text);
+        case platform::REG_EXPAND_SZ:
+            return platform::RegistryStringData(text);
         case platform::REG_MULTI_SZ: {
             QByteArray data;
             if (!text.isEmpty()) {
-                for (const QString& part : text.split(kMultiSeparator)) data += platform::RegistryStringData(part);
+                for (const QString& part : text.split(kMultiSeparator))
+                    data += platform::RegistryStringData(part);
             }
             return data + QByteArray(2, '\0');
         }
@@ -91,16 +98,20 @@ QByteArray FromArgument(uint32_t type, const QString& text) {
         case platform::REG_DWORD_BIG_ENDIAN: {
             bool ok = false;
             const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-            const qulonglong value = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
+            const qulonglong value =
+                hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
             if (!ok || value > 0xFFFFFFFFull) {
-                Fail(QStringLiteral("Invalid DWORD \"%1\": give a number from 0 to 4294967295, decimal or 0x....").arg(text));
+                Fail(QStringLiteral("Invalid DWORD \"%1\": give a number from 0 to 4294967295, "
+                                    "decimal or 0x....")
+                         .arg(text));
             }
             return DwordData(static_cast<uint32_t>(value), type == platform::REG_DWORD_BIG_ENDIAN);
         }
         default: {
             static const QRegularExpression pairs(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
             if (!pairs.match(text).hasMatch()) {
-                Fail(QStringLiteral("Invalid binary data \"%1\": give pairs of hexadecimal digits.").arg(text));
+                Fail(QStringLiteral("Invalid binary data \"%1\": give pairs of hexadecimal digits.")
+                         .arg(text));
             }
             return QByteArray::fromHex(text.toLatin1());
         }

@@ -12,9 +12,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <unistd.h>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -48,13 +48,19 @@ Exit status: 0 on success, 1 on any failure.
     throw ProgramError(platform::RegistryError::InvalidParameter, kTool, message);
 }
 
-void Print(FILE* stream, const QString& text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+void Print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
 
-void Done() { Print(stdout, QStringLiteral("The operation completed successfully.\n")); }
+void Done() {
+    Print(stdout, QStringLiteral("The operation completed successfully.\n"));
+}
 
 // Asks on the terminal; without one, nothing is confirmed and the caller's option is named.
 bool Confirm(const QString& question, const QString& option) {
-    if (!::isatty(STDIN_FILENO)) Fail(question + QStringLiteral(" Not confirmed: give %1 to do it without asking.").arg(option));
+    if (!::isatty(STDIN_FILENO))
+        Fail(question +
+             QStringLiteral(" Not confirmed: give %1 to do it without asking.").arg(option));
     Print(stdout, question + QStringLiteral(" (Yes/No)? "));
     std::fflush(stdout);
     char answer[16] = {};
@@ -80,12 +86,15 @@ struct Arguments {
                 continue;
             }
             const QString option = arg.toLower();
-            if (!allowed.contains(option)) Fail(QStringLiteral("The option %1 is not valid here.").arg(arg));
+            if (!allowed.contains(option))
+                Fail(QStringLiteral("The option %1 is not valid here.").arg(arg));
             const auto next = [&]() -> QString {
-                if (i + 1 >= args.size()) Fail(QStringLiteral("The option %1 needs a value.").arg(arg));
+                if (i + 1 >= args.size())
+                    Fail(QStringLiteral("The option %1 needs a value.").arg(arg));
                 return args[++i];
             };
-            if (valueName && (option == u"/v" || option == u"/ve")) Fail(QStringLiteral("Give /v or /ve once."));
+            if (valueName && (option == u"/v" || option == u"/ve"))
+                Fail(QStringLiteral("Give /v or /ve once."));
             if (option == u"/v") valueName = next();
             if (option == u"/ve") valueName = QString();
             if (option == u"/t") type = next();
@@ -101,11 +110,14 @@ struct Arguments {
     }
 };
 
-QString DisplayName(const QString& name) { return name.isEmpty() ? QStringLiteral("(Default)") : name; }
+QString DisplayName(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("(Default)") : name;
+}
 
 QString ValueLine(const platform::RegistryValue& value) {
     return QStringLiteral("    %1    %2    %3\n")
-        .arg(DisplayName(value.name), ValueData::TypeName(value.type), ValueData::DisplayText(value.type, value.data));
+        .arg(DisplayName(value.name), ValueData::TypeName(value.type),
+             ValueData::DisplayText(value.type, value.data));
 }
 
 void Query(const QStringList& args) {
@@ -114,9 +126,10 @@ void Query(const QStringList& args) {
     QString out = key.Text() + u'\n';
     const QList<platform::RegistryValue> values = KeyTree::Values(key);
     if (arguments.valueName) {
-        const auto found = std::find_if(values.begin(), values.end(), [&](const platform::RegistryValue& value) {
-            return value.name.compare(*arguments.valueName, Qt::CaseInsensitive) == 0;
-        });
+        const auto found =
+            std::find_if(values.begin(), values.end(), [&](const platform::RegistryValue& value) {
+                return value.name.compare(*arguments.valueName, Qt::CaseInsensitive) == 0;
+            });
         KeyTree::Check(found == values.end() ? platform::RegistryError::FileNotFound : 0,
                        key.Text() + u'\\' + DisplayName(*arguments.valueName));
         Print(stdout, out + ValueLine(*found));
@@ -129,21 +142,29 @@ void Query(const QStringList& args) {
 }
 
 void Add(const QStringList& args) {
-    const Arguments arguments(args, {QStringLiteral("/v"), QStringLiteral("/ve"), QStringLiteral("/t"),
-                                     QStringLiteral("/d"), QStringLiteral("/f")}, 1);
+    const Arguments arguments(args,
+                              {QStringLiteral("/v"), QStringLiteral("/ve"), QStringLiteral("/t"),
+                               QStringLiteral("/d"), QStringLiteral("/f")},
+                              1);
     const KeyName key = KeyName::Parse(arguments.positional[0]);
-    if (!arguments.valueName && (arguments.type || arguments.data)) Fail(QStringLiteral("Give /v NAME or /ve with /t and /d."));
+    if (!arguments.valueName && (arguments.type || arguments.data))
+        Fail(QStringLiteral("Give /v NAME or /ve with /t and /d."));
     // Bad data fails before anything is written.
-    const uint32_t type = ValueData::ParseTypeName(arguments.type.value_or(QStringLiteral("REG_SZ")));
+    const uint32_t type =
+        ValueData::ParseTypeName(arguments.type.value_or(QStringLiteral("REG_SZ")));
     const QByteArray data = ValueData::FromArgument(type, arguments.data.value_or(QString()));
     platform::RegistryKey handle;
-    KeyTree::Check(platform::RegistryKey::Create(key.root, key.path, platform::KEY_ALL_ACCESS, handle), key.Text());
+    KeyTree::Check(
+        platform::RegistryKey::Create(key.root, key.path, platform::KEY_ALL_ACCESS, handle),
+        key.Text());
     if (arguments.valueName) {
         const QString& name = *arguments.valueName;
         uint32_t oldType = 0;
         QByteArray oldData;
-        if (!arguments.force && handle.QueryValue(name, oldType, oldData) == platform::RegistryError::Success &&
-            !Confirm(QStringLiteral("Value %1 exists, overwrite?").arg(DisplayName(name)), QStringLiteral("/f"))) {
+        if (!arguments.force &&
+            handle.QueryValue(name, oldType, oldData) == platform::RegistryError::Success &&
+            !Confirm(QStringLiteral("Value %1 exists, overwrite?").arg(DisplayName(name)),
+                     QStringLiteral("/f"))) {
             Fail(QStringLiteral("Cancelled; nothing was changed."));
         }
         KeyTree::Check(handle.SetValue(name, type, data), key.Text() + u'\\' + DisplayName(name));
@@ -152,22 +173,29 @@ void Add(const QStringList& args) {
 }
 
 void Delete(const QStringList& args) {
-    const Arguments arguments(args, {QStringLiteral("/v"), QStringLiteral("/ve"), QStringLiteral("/f")}, 1);
+    const Arguments arguments(
+        args, {QStringLiteral("/v"), QStringLiteral("/ve"), QStringLiteral("/f")}, 1);
     const KeyName key = KeyName::Parse(arguments.positional[0]);
     if (arguments.valueName) {
         const QString what = key.Text() + u'\\' + DisplayName(*arguments.valueName);
         platform::RegistryKey handle;
-        KeyTree::Check(platform::RegistryKey::Open(key.root, key.path, platform::KEY_ALL_ACCESS, handle), key.Text());
+        KeyTree::Check(
+            platform::RegistryKey::Open(key.root, key.path, platform::KEY_ALL_ACCESS, handle),
+            key.Text());
         uint32_t type = 0;
         QByteArray data;
         KeyTree::Check(handle.QueryValue(*arguments.valueName, type, data), what);
-        if (!arguments.force && !Confirm(QStringLiteral("Delete the registry value %1?").arg(what), QStringLiteral("/f"))) {
+        if (!arguments.force && !Confirm(QStringLiteral("Delete the registry value %1?").arg(what),
+                                         QStringLiteral("/f"))) {
             Fail(QStringLiteral("Cancelled; nothing was deleted."));
         }
         KeyTree::Check(handle.DeleteValue(*arguments.valueName), what);
     } else {
-        if (!KeyTree::Exists(key)) KeyTree::Check(platform::RegistryError::FileNotFound, key.Text());
-        if (!arguments.force && !Confirm(QStringLiteral("Permanently delete the registry key %1?").arg(key.Text()), QStringLiteral("/f"))) {
+        if (!KeyTree::Exists(key))
+            KeyTree::Check(platform::RegistryError::FileNotFound, key.Text());
+        if (!arguments.force &&
+            !Confirm(QStringLiteral("Permanently delete the registry key %1?").arg(key.Text()),
+                     QStringLiteral("/f"))) {
             Fail(QStringLiteral("Cancelled; nothing was deleted."));
         }
         platform::RegistryTransaction transaction;
@@ -184,7 +212,8 @@ void Export(const QStringList& args) {
     if (!KeyTree::Exists(key)) KeyTree::Check(platform::RegistryError::FileNotFound, key.Text());
     const QByteArray text = RegFile::Export(key).toUtf8();
     if (!arguments.overwriteFile && QFile::exists(fileName) &&
-        !Confirm(QStringLiteral("File %1 already exists. Overwrite?").arg(fileName), QStringLiteral("/y"))) {
+        !Confirm(QStringLiteral("File %1 already exists. Overwrite?").arg(fileName),
+                 QStringLiteral("/y"))) {
         Fail(QStringLiteral("Cancelled; the file was not written."));
     }
     QSaveFile file(fileName);
@@ -197,7 +226,8 @@ void Export(const QStringList& args) {
 void Import(const QStringList& args) {
     const Arguments arguments(args, {}, 1);
     QFile file(arguments.positional[0]);
-    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
     try {
         RegFile::Import(file.readAll());
     } catch (const ProgramError& error) {
