@@ -305,8 +305,8 @@ private:
 // Borrows the statement for sql; on failure error is set and the statement must not be used.
 struct Prepared {
     explicit Prepared(const char* sql) : statement(Store::Instance().Prepare(sql, error)) {}
+    long error = RegistryError::Success;  // declared first: Prepare sets it
     sqlite3_stmt* statement;
-    long error = RegistryError::Success;
 };
 
 long RootId(uint32_t root, int64_t& id) {
@@ -396,6 +396,27 @@ long RunOnKey(const char* sql, int64_t id) {
     Prepared prepared(sql);
     if (prepared.error) return prepared.error;
     return Statement(prepared.statement).Bind(id).Run();
+}
+
+struct Children {
+    uint32_t count = 0;
+    uint32_t longestName = 0;  // in UTF-16 characters, as the registry counts them
+    uint32_t largestData = 0;
+};
+
+// Counts the rows of sql (name, size) for a key and finds the longest name and largest size.
+long Measure(const char* sql, int64_t id, Children& children) {
+    Prepared prepared(sql);
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    select.Bind(id);
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) {
+        ++children.count;
+        children.longestName = std::max<uint32_t>(children.longestName, select.Text(0).size());
+        children.largestData = std::max<uint32_t>(children.largestData, select.Int(1));
+    }
+    return rc == SQLITE_DONE ? RegistryError::Success : FromSqlite(rc);
 }
 
 // Runs body inside a transaction of its own (or a savepoint of the caller's), so that a
@@ -510,34 +531,12 @@ long RegistryKey::EnumValue(uint32_t index, RegistryValue& value) const {
 long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
     long error = Check(KEY_QUERY_VALUE);
     if (error) return error;
-    RegistryKeyInfo result;
-    // Lengths are counted here, in UTF-16 characters as the registry counts them.
-    {
-        Prepared prepared("SELECT name FROM reg_keys WHERE parent = ?");
-        if (prepared.error) return prepared.error;
-        Statement select(prepared.statement);
-        select.Bind(id_);
-        int rc;
-        while ((rc = select.Step()) == SQLITE_ROW) {
-            ++result.subKeys;
-            result.maxSubKeyLength =
-                std::max<uint32_t>(result.maxSubKeyLength, select.Text(0).size());
-        }
-        if (rc != SQLITE_DONE) return FromSqlite(rc);
-    }
-    Prepared prepared("SELECT name, length(data) FROM reg_values WHERE key = ?");
-    if (prepared.error) return prepared.error;
-    Statement select(prepared.statement);
-    select.Bind(id_);
-    int rc;
-    while ((rc = select.Step()) == SQLITE_ROW) {
-        ++result.values;
-        result.maxValueNameLength =
-            std::max<uint32_t>(result.maxValueNameLength, select.Text(0).size());
-        result.maxValueDataSize = std::max<uint32_t>(result.maxValueDataSize, select.Int(1));
-    }
-    if (rc != SQLITE_DONE) return FromSqlite(rc);
-    info = result;
+    Children keys, values;
+    error = Measure("SELECT name, 0 FROM reg_keys WHERE parent = ?", id_, keys);
+    if (error) return error;
+    error = Measure("SELECT name, length(data) FROM reg_values WHERE key = ?", id_, values);
+    if (error) return error;
+    info = {keys.count, keys.longestName, values.count, values.longestName, values.largestData};
     return RegistryError::Success;
 }
 
