@@ -139,29 +139,37 @@ double TimeOnly(double date) {
     return static_cast<double>(ms - DayNumber(ms) * kMsPerDay) / kMsPerDay;
 }
 
-int64_t DateDiff(DateInterval interval, double a, double b) {
+BoundaryCounts CountBoundaries(double a, double b) {
     const int64_t msA = ToMilliseconds(a);
     const int64_t msB = ToMilliseconds(b);
+    const int64_t dayA = DayNumber(msA);
+    const int64_t dayB = DayNumber(msB);
+    // Within one day no month or year boundary can lie: skip the calendar conversion.
+    const int64_t monthA = dayA == dayB ? 0 : MonthIndex(msA);
+    const int64_t monthB = dayA == dayB ? 0 : MonthIndex(msB);
+    return {FloorDiv(msB, 1000) - FloorDiv(msA, 1000),
+            FloorDiv(msB, 60'000) - FloorDiv(msA, 60'000),
+            FloorDiv(msB, 3'600'000) - FloorDiv(msA, 3'600'000),
+            dayB - dayA,
+            FloorDiv(dayB - 1, 7) - FloorDiv(dayA - 1, 7),  // Sunday midnights; day 1 was a Sunday
+            monthB - monthA,
+            FloorDiv(monthB, 12) - FloorDiv(monthA, 12)};
+}
+
+int64_t DateDiff(DateInterval interval, double a, double b) {
+    const BoundaryCounts counts = CountBoundaries(a, b);
     switch (interval) {
-        case DateInterval::Second:
-            return FloorDiv(msB, 1000) - FloorDiv(msA, 1000);
-        case DateInterval::Minute:
-            return FloorDiv(msB, 60'000) - FloorDiv(msA, 60'000);
-        case DateInterval::Hour:
-            return FloorDiv(msB, 3'600'000) - FloorDiv(msA, 3'600'000);
+        case DateInterval::Second: return counts.seconds;
+        case DateInterval::Minute: return counts.minutes;
+        case DateInterval::Hour: return counts.hours;
         case DateInterval::Day:
-        case DateInterval::DayOfYear:
-            return DayNumber(msB) - DayNumber(msA);
-        case DateInterval::Weekday:
-            return (DayNumber(msB) - DayNumber(msA)) / 7;
-        case DateInterval::Week:  // Sundays at midnight; day 1 was a Sunday
-            return FloorDiv(DayNumber(msB) - 1, 7) - FloorDiv(DayNumber(msA) - 1, 7);
-        case DateInterval::Month:
-            return MonthIndex(msB) - MonthIndex(msA);
+        case DateInterval::DayOfYear: return counts.days;
+        case DateInterval::Weekday: return counts.days / 7;  // whole seven-day spans
+        case DateInterval::Week: return counts.weeks;
+        case DateInterval::Month: return counts.months;
         case DateInterval::Quarter:
-            return FloorDiv(MonthIndex(msB), 3) - FloorDiv(MonthIndex(msA), 3);
-        case DateInterval::Year:
-            return FloorDiv(MonthIndex(msB), 12) - FloorDiv(MonthIndex(msA), 12);
+            return FloorDiv(MonthIndex(ToMilliseconds(b)), 3) - FloorDiv(MonthIndex(ToMilliseconds(a)), 3);
+        case DateInterval::Year: return counts.years;
     }
     return 0;
 }

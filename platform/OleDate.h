@@ -52,6 +52,13 @@ double TimeOnly(double date);
 int64_t DateDiff(DateInterval interval, double a, double b);
 int64_t DateDiff(const QString& interval, double a, double b);
 
+// The counts of second, minute, hour, day, week (Sunday), month and year boundaries from a to
+// b at once, for callers that need several of them for the same pair.
+struct BoundaryCounts {
+    int64_t seconds, minutes, hours, days, weeks, months, years;
+};
+BoundaryCounts CountBoundaries(double a, double b);
+
 // The date moved by Number units; month-based units keep the day where the target month has
 // it and fall back to the month's last day otherwise. Weekday and DayOfYear move by days.
 double DateAdd(DateInterval interval, int64_t number, double date);

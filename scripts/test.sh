@@ -5,6 +5,15 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
+
+# The frame parser's libFuzzer target needs clang; where it is installed, it runs first for a
+# bounded number of inputs (elsewhere the suite replays the same target on generated frames).
+if command -v clang++ >/dev/null 2>&1; then
+  CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUCOR_FUZZ=ON
+  cmake --build build/fuzz
+  ctest --test-dir build/fuzz --output-on-failure
+fi
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_WERROR="$werror"
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"

@@ -2,9 +2,7 @@
 
 #include "platform/ProgramError.h"
 
-namespace {
-[[noreturn]] void OutOfRange() { throw ProgramError::SubscriptOutOfRange(QStringLiteral("DoubleArray")); }
-}  // namespace
+void DoubleArray::OutOfRange() { throw ProgramError::SubscriptOutOfRange(QStringLiteral("DoubleArray")); }
 
 DoubleArray::DoubleArray(int32_t lower, int32_t upper, double fill) : dims_(1) {
     if (upper < lower - 1) OutOfRange();
@@ -36,11 +34,6 @@ int32_t DoubleArray::UBound(int dimension) const {
     return upper_[dimension - 1];
 }
 
-size_t DoubleArray::Offset(int32_t index) const {
-    if (dims_ != 1 || index < lower_[0] || index > upper_[0]) OutOfRange();
-    return static_cast<size_t>(int64_t{index} - lower_[0]);
-}
-
 size_t DoubleArray::Offset(int32_t index1, int32_t index2) const {
     if (dims_ != 2 || index1 < lower_[0] || index1 > upper_[0] || index2 < lower_[1] || index2 > upper_[1])
         OutOfRange();
@@ -48,7 +41,3 @@ size_t DoubleArray::Offset(int32_t index1, int32_t index2) const {
     return static_cast<size_t>((int64_t{index1} - lower_[0]) * width + (int64_t{index2} - lower_[1]));
 }
 
-double& DoubleArray::operator()(int32_t index) { return data_[Offset(index)]; }
-double DoubleArray::operator()(int32_t index) const { return data_[Offset(index)]; }
-double& DoubleArray::operator()(int32_t index1, int32_t index2) { return data_[Offset(index1, index2)]; }
-double DoubleArray::operator()(int32_t index1, int32_t index2) const { return data_[Offset(index1, index2)]; }

@@ -24,10 +24,10 @@ public:
     // Number of elements in the first dimension (0 without storage).
     int32_t Count() const { return dims_ == 0 ? 0 : upper_[0] - lower_[0] + 1; }
 
-    double& operator()(int32_t index);
-    double operator()(int32_t index) const;
-    double& operator()(int32_t index1, int32_t index2);
-    double operator()(int32_t index1, int32_t index2) const;
+    double& operator()(int32_t index) { return data_[Offset(index)]; }
+    double operator()(int32_t index) const { return data_[Offset(index)]; }
+    double& operator()(int32_t index1, int32_t index2) { return data_[Offset(index1, index2)]; }
+    double operator()(int32_t index1, int32_t index2) const { return data_[Offset(index1, index2)]; }
 
     // The elements in storage order, for loops that have checked the bounds once.
     std::vector<double>& Elements() { return data_; }
@@ -36,7 +36,11 @@ public:
     bool operator==(const DoubleArray&) const = default;
 
 private:
-    size_t Offset(int32_t index) const;
+    [[noreturn]] static void OutOfRange();
+    size_t Offset(int32_t index) const {
+        if (dims_ != 1 || index < lower_[0] || index > upper_[0]) OutOfRange();
+        return static_cast<size_t>(int64_t{index} - lower_[0]);
+    }
     size_t Offset(int32_t index1, int32_t index2) const;
 
     int dims_ = 0;

@@ -4,17 +4,84 @@
 
 namespace RegionalSettings {
 
-QLocale Locale() { return QLocale(); }
+namespace {
 
-QString DecimalSymbol() { return Locale().decimalPoint(); }
+QLocale NumberLocale(bool group) {
+    QLocale locale = Locale();
+    if (group) {
+        locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    } else {
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    }
+    return locale;
+}
 
-QString GroupSymbol() { return Locale().groupSeparator(); }
+}  // namespace
+
+QLocale Locale() {
+    return QLocale();
+}
+
+QString DecimalSymbol() {
+    return Locale().decimalPoint();
+}
+
+QString GroupSymbol() {
+    return Locale().groupSeparator();
+}
+
+bool GroupsDigits() {
+    return !(Locale().numberOptions() & QLocale::OmitGroupSeparator);
+}
+
+bool LeadingZero() {
+    return true;
+}
+
+// QLocale has no default count of decimals; both classic regional settings we follow use 2.
+int NumberDecimals() {
+    return 2;
+}
+
+int CurrencyDecimals() {
+    // QLocale keeps the currency's decimals to itself; its text of a whole amount shows them.
+    const QString one = Locale().toCurrencyString(1.0);
+    const qsizetype point = one.indexOf(DecimalSymbol());
+    if (point < 0) return 0;
+    int digits = 0;
+    for (qsizetype i = point + DecimalSymbol().size(); i < one.size() && one.at(i).isDigit(); ++i) {
+        ++digits;
+    }
+    return digits;
+}
+
+QString NumberText(double value, int decimals, bool group) {
+    return NumberLocale(group).toString(value, 'f', decimals);
+}
+
+QString CurrencyText(double value, int decimals, bool group) {
+    const QLocale locale = NumberLocale(group);
+    return locale.toCurrencyString(value, locale.currencySymbol(), decimals);
+}
+
+QString NegativeSign() {
+    return Locale().negativeSign();
+}
+
+QString PercentSign() {
+    return Locale().percent();
+}
 
 QString ShortDateFormat() {
     QString format = Locale().dateFormat(QLocale::ShortFormat);
     // Qt's short forms carry two-digit years; the classic short date has four.
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
+}
+
+QString LongDateFormat() {
+    return Locale().dateFormat(QLocale::LongFormat);
 }
 
 QString LongTimeFormat() {
@@ -25,8 +92,40 @@ QString LongTimeFormat() {
     return format.trimmed();
 }
 
-ScopedLocale::ScopedLocale(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
+QString ShortTimeFormat() {
+    return Locale().timeFormat(QLocale::ShortFormat);
+}
 
-ScopedLocale::~ScopedLocale() { QLocale::setDefault(previous_); }
+QString TimeSeparator() {
+    static const QRegularExpression separator(QStringLiteral("[hH]+([^hHmM]+)[mM]"));
+    const QRegularExpressionMatch match = separator.match(LongTimeFormat());
+    return match.hasMatch() ? match.captured(1) : QStringLiteral(":");
+}
+
+QString AMDesignator() {
+    return Locale().amText();
+}
+
+QString PMDesignator() {
+    return Locale().pmText();
+}
+
+QString DayName(int weekday, bool abbreviate) {
+    // QLocale counts from Monday = 1 to Sunday = 7.
+    const int qtDay = weekday == 1 ? 7 : weekday - 1;
+    return Locale().dayName(qtDay, abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
+}
+
+QString MonthName(int month, bool abbreviate) {
+    return Locale().monthName(month, abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
+}
+
+ScopedLocale::ScopedLocale(const QLocale& locale) : previous_(QLocale()) {
+    QLocale::setDefault(locale);
+}
+
+ScopedLocale::~ScopedLocale() {
+    QLocale::setDefault(previous_);
+}
 
 }  // namespace RegionalSettings

@@ -13,10 +13,40 @@ QLocale Locale();
 
 QString DecimalSymbol();
 QString GroupSymbol();
+// Whether numbers are grouped unless a caller says otherwise.
+bool GroupsDigits();
+// Whether a number below 1 is written with a zero before the decimal symbol unless a caller
+// says otherwise; QLocale always writes one.
+bool LeadingZero();
+// The decimals of a number or percentage when nothing else decides them (0.00, 0.00%).
+int NumberDecimals();
+// The decimals of an amount of money in the locale's currency (2 for dollars and euros).
+int CurrencyDecimals();
+
+// A number with the locale's decimal symbol and, when Group, its
+// grouping: "1,234.50" under en_US, "1.234,50" under de_DE.
+QString NumberText(double value, int decimals, bool group);
+// An amount with the locale's currency symbol in its place and, for a negative amount, the
+// locale's negative currency form: "($1,234.50)" under en_US, "-1.234,50 €" under de_DE.
+QString CurrencyText(double value, int decimals, bool group);
+QString NegativeSign();
+QString PercentSign();
+
 // "M/d/yyyy" under en_US, "dd.MM.yyyy" under de_DE.
 QString ShortDateFormat();
+// "dddd, MMMM d, yyyy" under en_US.
+QString LongDateFormat();
 // "h:mm:ss AP" under en_US, "HH:mm:ss" under de_DE.
 QString LongTimeFormat();
+// "h:mm AP" under en_US, "HH:mm" under de_DE.
+QString ShortTimeFormat();
+// The character between hours and minutes in the long time (":" for both).
+QString TimeSeparator();
+QString AMDesignator();
+QString PMDesignator();
+// Weekday 1 = Sunday .. 7 = Saturday; month 1..12.
+QString DayName(int weekday, bool abbreviate);
+QString MonthName(int month, bool abbreviate);
 
 // Pins the default locale while it lives (tests: en_US or de_DE).
 class ScopedLocale {

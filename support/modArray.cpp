@@ -18,7 +18,17 @@ struct Accumulated {
 Accumulated Accumulate(const DoubleArray& values) {
     Accumulated result;
     if (values.Dimensions() != 1) return result;
-    for (const double v : values.Elements()) {
+    const std::vector<double>& elements = values.Elements();
+    for (const double v : elements) {
+        if (v == NoValue) continue;
+        result.sum += v;
+        ++result.count;
+    }
+    if (std::isfinite(result.sum)) return result;
+    // An addition overflowed (or an element was infinite): walk again to find where, so the
+    // sum so far is what the caller gets.
+    result = {};
+    for (const double v : elements) {
         if (v == NoValue) continue;
         const double next = result.sum + v;
         if (std::isinf(next) && !std::isinf(v)) {

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds a release tree with the benchmarks and runs every one of them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUCOR_TESTS=OFF -DPELLUCOR_BENCHMARKS=ON
+cmake --build build/bench
+for b in build/bench/bench/bench_*; do
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done

@@ -1,0 +1,344 @@
+#include "clsKillAWatt.h"
+
+#include "meters/clsXBee.h"
+#include "platform/Clock.h"
+#include "platform/OleDate.h"
+#include "platform/ProgramError.h"
+#include "platform/Random.h"
+#include "support/modArray.h"
+#include "support/modDate.h"
+#include "support/modNumeric.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kSlots[kHistoryIntervals] = {60, 60, 24, 7, 31, 12};
+constexpr double kTwoRootTwo = 2.82842712474619;  // peak-to-peak of a sine over its rms value
+constexpr int16_t kVoltageChannel = 1;  // A0
+constexpr int16_t kCurrentChannel = 5;  // A4
+
+// The counters are 32-bit: a sum that leaves the range is an overflow, never a wrap.
+int32_t AddChecked(int32_t counter, int64_t seconds) {
+    const int64_t sum = int64_t{counter} + seconds;
+    if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min())
+        throw ProgramError::Overflow(QStringLiteral("clsKillAWatt"));
+    return static_cast<int32_t>(sum);
+}
+
+int16_t Checked16(int32_t value) {
+    if (value > std::numeric_limits<int16_t>::max() || value < std::numeric_limits<int16_t>::min())
+        throw ProgramError::Overflow(QStringLiteral("clsKillAWatt.ProcessPacket"));
+    return static_cast<int16_t>(value);
+}
+
+// A shift count for a level; anything beyond the level's size empties it all the same.
+int32_t ShiftCount(int64_t boundaries) { return static_cast<int32_t>(std::min<int64_t>(boundaries, 1000)); }
+
+double& LastSlot(DoubleArray& level) { return level(level.UBound()); }
+
+// Adds energy to a current usage slot; an empty slot starts from 0, so the energy of a new
+// meter, a reset one or a freshly seeded Total is not lost in the marker.
+void AddToSlot(double& slot, double wh) { slot = (slot == NoValue ? 0.0 : slot) + wh; }
+
+}  // namespace
+
+clsKillAWatt::clsKillAWatt() {
+    for (int32_t i = 0; i < kHistoryIntervals; ++i) {
+        demandRecent_[i] = Level(0, kSlots[i] - 1);
+        usageRecent_[i] = Level(0, kSlots[i] - 1);
+        modArray::ArrayFill(demandRecent_[i], NoValue);
+        modArray::ArrayFill(usageRecent_[i], NoValue);
+    }
+    SetName(QStringLiteral("New Appliance"));
+    SetXBeeAddress(0);
+    SetNominalVoltage(120);
+    SetNominalFrequency(60);
+    SetAlarmActive(false);
+    SetAlarmUpperLimit(500);
+    SetAlarmLowerLimit(0);
+    SetAlarmDuration(60);
+    SetAlarmInterval(600);
+    SetCurrentOffset(DefaultCurrentOffset());
+    SetCurrentScaler(DefaultCurrentScaler());
+    SetVoltageScaler(DefaultVoltageScaler());
+}
+
+void clsKillAWatt::SetAlarmActive(bool value) {
+    durationCounter_ = 0;
+    if (value && !alarmActive_) notifyCounter_ = alarmInterval_;
+    if (!value) notifyCounter_ = 0;
+    alarmActive_ = value;
+}
+
+void clsKillAWatt::SetAlarmDuration(int32_t seconds) {
+    if (seconds == alarmDuration_) return;
+    alarmDuration_ = seconds;
+    durationCounter_ = 0;
+}
+
+void clsKillAWatt::SetAlarmInterval(int32_t seconds) {
+    if (seconds == alarmInterval_) return;
+    alarmInterval_ = seconds;
+    notifyCounter_ = seconds;
+}
+
+bool clsKillAWatt::GetLastPacketSamples(DoubleArray& volts, DoubleArray& amps) const {
+    if (packetVolts_.Count() < 1) return false;
+    volts = packetVolts_;
+    amps = packetAmps_;
+    return true;
+}
+
+void clsKillAWatt::SetCurrentOffset(int16_t counts) { currentOffset_ = modNumeric::ClampInteger(counts, 0, 1023); }
+
+void clsKillAWatt::SetCurrentScaler(double ampsPerCount) {
+    currentScaler_ = modNumeric::ClampDouble(ampsPerCount, 0.75 * DefaultCurrentScaler(), 1.25 * DefaultCurrentScaler());
+}
+
+void clsKillAWatt::SetVoltageScaler(double voltsPerCount) {
+    voltageScaler_ = modNumeric::ClampDouble(voltsPerCount, 0.75 * DefaultVoltageScaler(), 1.25 * DefaultVoltageScaler());
+}
+
+bool clsKillAWatt::IsReceiving() const {
+    if (timestamp_ == 0) return false;
+    return platform::DateDiff(platform::DateInterval::Second, timestamp_, platform::Now()) < 5;
+}
+
+double clsKillAWatt::LoadFactor(int32_t seconds) const {
+    const double power = seconds <= 0 ? watts_ : AverageDemand(seconds);
+    if (power == NoValue || peak_[SinceReset] == 0) return NoValue;
+    return power / peak_[SinceReset];
+}
+
+size_t clsKillAWatt::PeriodIndex(int32_t period) {
+    if (period < 0 || period >= kUsagePeriods) throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsKillAWatt"));
+    return static_cast<size_t>(period);
+}
+
+double clsKillAWatt::PeakTime(int32_t period) const { return peakTime_[PeriodIndex(period)]; }
+void clsKillAWatt::SetPeakTime(int32_t period, double when) { peakTime_[PeriodIndex(period)] = when; }
+double clsKillAWatt::Peak(int32_t period) const { return peak_[PeriodIndex(period)]; }
+void clsKillAWatt::SetPeak(int32_t period, double watts) { peak_[PeriodIndex(period)] = watts; }
+double clsKillAWatt::Usage(int32_t period) const { return usage_[PeriodIndex(period)]; }
+void clsKillAWatt::SetUsage(int32_t period, double wh) { usage_[PeriodIndex(period)] = wh; }
+
+void clsKillAWatt::GenerateDemoSample(double when, int32_t tick) {
+    using platform::Rnd;
+    const double volts = nominalVoltage_ + (Rnd() - 0.5) * nominalVoltage_ * 0.02;
+    const double amps = (Rnd() - 0.5) * 0.2;
+    if (demoBaseWatts_ == 0 || demoBaseWatts_ == NoValue) {
+        demoBaseWatts_ = AverageDemand(3600);
+        if (demoBaseWatts_ == 0 || demoBaseWatts_ == NoValue) demoBaseWatts_ = Rnd() * 440 + 60;
+    }
+    const double timeOfDay = platform::TimeOnly(when);
+    if (modDate::IsDateBetween(timeOfDay, platform::TimeSerial(6, 0, 0), platform::TimeSerial(9, 30, 0), true)) {
+        demoBaseWatts_ += Rnd() * 0.0002 * demoBaseWatts_;
+    } else if (modDate::IsDateBetween(timeOfDay, platform::TimeSerial(16, 30, 0), platform::TimeSerial(20, 0, 0), true)) {
+        demoBaseWatts_ -= Rnd() * 0.0002 * demoBaseWatts_;
+    }
+    const double watts = demoBaseWatts_ + (Rnd() - 0.5) * demoBaseWatts_ * 0.03;
+    AddSample(volts, amps, watts, when, tick);
+}
+
+void clsKillAWatt::AddSample(double volts, double amps, double watts, double when, int32_t tick) {
+    volts_ = volts;
+    amps_ = amps;
+    watts_ = watts;
+
+    // Every count below runs from the previous sample's time to this one; a first sample
+    // counts nothing.
+    const platform::BoundaryCounts counts = timestamp_ == 0 ? platform::BoundaryCounts{} : platform::CountBoundaries(timestamp_, when);
+    const int64_t elapsed = counts.seconds;
+
+    // The tick difference in wrapping 32-bit arithmetic, so the one sample that spans the
+    // tick count's change of sign still gets its true interval.
+    int32_t delta = 0;
+    if (hasLastTick_) delta = static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(lastTick_));
+    lastTick_ = tick;
+    hasLastTick_ = true;
+
+    const double wh = delta > 0 ? delta / 3600000.0 * watts : 0.0;
+    for (int32_t i = Today; i <= SinceReset; ++i) {
+        usage_[i] += wh;
+        if (peakTime_[i] == 0 || watts > peak_[i]) {
+            peak_[i] = watts;
+            peakTime_[i] = when;
+        }
+    }
+
+    if (timestamp_ != 0) UpdateRecentHistory(watts, wh, counts);
+    if (timestamp_ != 0 && when != 0) RollOver(counts);
+    timestamp_ = when;
+
+    if (alarmActive_) {
+        if (watts > alarmUpperLimit_ || watts < alarmLowerLimit_) {
+            durationCounter_ = AddChecked(durationCounter_, elapsed);
+        } else if (durationCounter_ < 0) {
+            durationCounter_ = AddChecked(durationCounter_, elapsed);  // a clock set back
+        } else {
+            durationCounter_ = 0;
+        }
+    }
+    notifyCounter_ = AddChecked(notifyCounter_, elapsed);
+}
+
+void clsKillAWatt::SetTimestamp(double when) {
+    if (when != 0 && timestamp_ != 0) RollOver(platform::CountBoundaries(timestamp_, when));
+    timestamp_ = when;
+}
+
+void clsKillAWatt::RollOver(const platform::BoundaryCounts& counts) {
+    if (counts.days != 0) {
+        if (counts.days == 1) {
+            usage_[Yesterday] = usage_[Today];
+            peak_[Yesterday] = peak_[Today];
+            peakTime_[Yesterday] = peakTime_[Today];
+        } else {
+            usage_[Yesterday] = NoValue;
+            peak_[Yesterday] = NoValue;
+            peakTime_[Yesterday] = 0;
+        }
+        usage_[Today] = peak_[Today] = peakTime_[Today] = 0;
+    }
+    if (counts.weeks != 0) usage_[ThisWeek] = peak_[ThisWeek] = peakTime_[ThisWeek] = 0;
+    if (counts.months != 0) usage_[ThisMonth] = peak_[ThisMonth] = peakTime_[ThisMonth] = 0;
+    if (counts.years != 0) usage_[ThisYear] = peak_[ThisYear] = peakTime_[ThisYear] = 0;
+}
+
+void clsKillAWatt::UpdateRecentHistory(double watts, double wh, const platform::BoundaryCounts& counts) {
+    using modArray::ArrayAverage;
+    using modArray::ShiftArrayLeft;
+
+    Level& minuteDemand = demandRecent_[Minute];
+    Level& minuteUsage = usageRecent_[Minute];
+    if (counts.seconds >= 5) {
+        ShiftArrayLeft(minuteDemand, ShiftCount(counts.seconds), NoValue);
+        ShiftArrayLeft(minuteUsage, ShiftCount(counts.seconds), NoValue);
+        LastSlot(minuteDemand) = watts;
+        LastSlot(minuteUsage) = wh;
+    } else if (counts.seconds >= 1) {
+        // Each elapsed second held the sample's power, and the sample's energy is spread evenly
+        // over them, so the minute's slots add up to the energy received in it.
+        const auto s = static_cast<int32_t>(counts.seconds);
+        ShiftArrayLeft(minuteDemand, s, watts);
+        ShiftArrayLeft(minuteUsage, s, wh / s);
+    } else {
+        AddToSlot(LastSlot(minuteUsage), wh);
+    }
+
+    // The coarser levels: shift by the boundaries passed, then fill the current slots.
+    const auto roll = [&](Level& demand, Level& usage, int64_t boundaries, const Level& finer) {
+        if (boundaries > 0) {
+            ShiftArrayLeft(demand, ShiftCount(boundaries), NoValue);
+            ShiftArrayLeft(usage, ShiftCount(boundaries), NoValue);
+            LastSlot(usage) = 0;
+        }
+        AddToSlot(LastSlot(usage), wh);
+        LastSlot(demand) = ArrayAverage(finer);
+    };
+    roll(demandRecent_[Hour], usageRecent_[Hour], counts.minutes, minuteDemand);
+    roll(demandRecent_[Day], usageRecent_[Day], counts.hours, demandRecent_[Hour]);
+
+    // Week and Month both hold days; the Month level mirrors the Week level's current slots.
+    if (counts.days > 0) {
+        ShiftArrayLeft(demandRecent_[Month], ShiftCount(counts.days), NoValue);
+        ShiftArrayLeft(usageRecent_[Month], ShiftCount(counts.days), NoValue);
+        LastSlot(usageRecent_[Month]) = 0;
+    }
+    roll(demandRecent_[Week], usageRecent_[Week], counts.days, demandRecent_[Day]);
+    LastSlot(usageRecent_[Month]) = LastSlot(usageRecent_[Week]);
+    LastSlot(demandRecent_[Month]) = LastSlot(demandRecent_[Week]);
+
+    roll(demandRecent_[Year], usageRecent_[Year], counts.months, demandRecent_[Month]);
+}
+
+DoubleArray clsKillAWatt::DemandRecent(int32_t interval) const {
+    if (interval < 0 || interval >= kHistoryIntervals) return {};
+    return demandRecent_[interval];
+}
+
+void clsKillAWatt::SetDemandRecent(int32_t interval, const DoubleArray& values) {
+    if (interval < 0 || interval >= kHistoryIntervals) return;
+    CopyIntoLevel(demandRecent_[interval], values);
+}
+
+DoubleArray clsKillAWatt::UsageRecent(int32_t interval) const {
+    if (interval < 0 || interval >= kHistoryIntervals) return {};
+    return usageRecent_[interval];
+}
+
+void clsKillAWatt::SetUsageRecent(int32_t interval, const DoubleArray& values) {
+    if (interval < 0 || interval >= kHistoryIntervals) return;
+    CopyIntoLevel(usageRecent_[interval], values);
+}
+
+void clsKillAWatt::CopyIntoLevel(Level& level, const DoubleArray& values) {
+    if (values.Dimensions() != 1) return;
+    const auto& source = values.Elements();
+    auto& target = level.Elements();
+    std::copy_n(source.begin(), std::min(source.size(), target.size()), target.begin());
+}
+
+void clsKillAWatt::ResetData() {
+    for (int32_t i = 0; i < kHistoryIntervals; ++i) {
+        modArray::ArrayFill(demandRecent_[i], NoValue);
+        modArray::ArrayFill(usageRecent_[i], NoValue);
+    }
+    usage_.fill(0);
+    peak_.fill(0);
+    peakTime_.fill(0);
+}
+
+double clsKillAWatt::AverageDemand(int32_t seconds) const {
+    if (seconds <= 60) return modArray::ArrayAverage(modArray::ArraySlice(demandRecent_[Minute], 60 - seconds, 59, false));
+    if (seconds <= 3600) return modArray::ArrayAverage(modNumeric::SubArray(demandRecent_[Hour], 60 - seconds / 60, 59));
+    if (seconds <= 86400) return modArray::ArrayAverage(modNumeric::SubArray(demandRecent_[Day], 24 - seconds / 3600, 23));
+    return 0;
+}
+
+void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
+    const int16_t n = xbee.SampleCount();
+    // A frame without the voltage or the current input (another kind of sensor radio, or a
+    // misconfigured one) carries no reading of this meter: "not carried" is no value to use.
+    if (n > 0 && (xbee.AnalogSample(1, kVoltageChannel) < 0 || xbee.AnalogSample(1, kCurrentChannel) < 0)) return;
+
+    if (packetVolts_.Count() != n) {
+        packetVolts_ = DoubleArray(1, n);
+        packetAmps_ = DoubleArray(1, n);
+        packetWatts_ = DoubleArray(1, n);
+    }
+
+    int16_t max = 0;
+    int16_t min = 1024;
+    for (int16_t i = 1; i <= n; ++i) {
+        const int16_t a = xbee.AnalogSample(i, kVoltageChannel);
+        if (a > max) max = a;
+        if (a < min) min = a;
+    }
+    voltageMidpoint_ = Checked16((int32_t{max} + min) / 2);
+
+    double ampsSum = 0;
+    double wattsSum = 0;
+    for (int16_t i = 1; i <= n; ++i) {
+        const int16_t a = xbee.AnalogSample(i, kVoltageChannel);
+        const int16_t c = xbee.AnalogSample(i, kCurrentChannel);
+        packetVolts_(i) = Checked16(a - voltageMidpoint_) * voltageScaler_;
+        packetAmps_(i) = Checked16(c - currentOffset_) * currentScaler_;
+        packetWatts_(i) = packetVolts_(i) * packetAmps_(i);
+        // The first and the last sample of the packet are left out of the sums.
+        if (i >= 2 && i <= n - 1) {
+            ampsSum += packetAmps_(i);
+            wattsSum += packetWatts_(i);
+        }
+    }
+
+    double volts = 0, amps = 0, watts = 0;
+    if (n != 0) {
+        volts = Checked16(max - min) * voltageScaler_ / kTwoRootTwo;
+        amps = ampsSum / n;
+        watts = modNumeric::MaxDouble(wattsSum / n, 0);
+    }
+    AddSample(volts, amps, watts, xbee.ReceivedTime(), xbee.ReceivedTick());
+}

@@ -1,0 +1,78 @@
+#include "modTextBox.h"
+
+#include "support/RegionalSettings.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace modTextBox {
+
+namespace {
+
+constexpr int16_t kBackspace = 8;
+constexpr int16_t kEnter = 13;
+
+class NumericKeyFilter : public QObject {
+public:
+    NumericKeyFilter(QObject* parent, bool allowDecimal, bool allowExponent)
+        : QObject(parent), allowDecimal_(allowDecimal), allowExponent_(allowExponent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool typesCharacter =
+                text.size() == 1 && text.at(0).isPrint() &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+            if (typesCharacter) {
+                const auto code = static_cast<int16_t>(text.at(0).unicode());
+                if (FilterNumericKey(code, allowDecimal_, allowExponent_) == 0) return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool allowDecimal_;
+    bool allowExponent_;
+};
+
+}  // namespace
+
+int16_t FilterNumericKey(int16_t keyAscii, bool allowDecimal, bool allowExponent) {
+    if (keyAscii == kBackspace || keyAscii == u'+' || keyAscii == u'-') return keyAscii;
+    if (keyAscii == kEnter) return 0;
+    const QString decimal = RegionalSettings::DecimalSymbol();
+    if (decimal.size() == 1 && keyAscii == static_cast<int16_t>(decimal.at(0).unicode())) {
+        return allowDecimal ? keyAscii : 0;
+    }
+    if (keyAscii >= u'0' && keyAscii <= u'9') return keyAscii;
+    if (keyAscii == u'D' || keyAscii == u'E') return allowExponent ? keyAscii : 0;
+    return 0;
+}
+
+std::optional<double> ReadNumericText(const QString& text, bool allowDecimal, bool allowExponent) {
+    const QString decimal = QRegularExpression::escape(RegionalSettings::DecimalSymbol());
+    const QString mantissa = allowDecimal ? QStringLiteral("(\\d+(%1\\d*)?|%1\\d+)").arg(decimal)
+                                          : QStringLiteral("\\d+");
+    const QString exponent = allowExponent ? QStringLiteral("([DE][+-]?\\d+)?") : QString();
+    const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?") + mantissa + exponent));
+    QString number = text.trimmed();
+    if (!pattern.match(number).hasMatch()) return std::nullopt;
+
+    number.replace(RegionalSettings::DecimalSymbol(), QStringLiteral(".")).replace(u'D', u'E');
+    bool ok = false;
+    const double value = QLocale::c().toDouble(number, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+void InstallNumericKeyFilter(QLineEdit* box, bool allowDecimal, bool allowExponent) {
+    box->installEventFilter(new NumericKeyFilter(box, allowDecimal, allowExponent));
+}
+
+}  // namespace modTextBox
