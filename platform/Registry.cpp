@@ -578,7 +578,7 @@ QString RegistryDataText(const QByteArray& data) {
 
 QString RegistryStorePath() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path here.
+    // A relative XDG_CONFIG_HOME is to be ignored, as the XDG base directories say.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
         configHome = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(configHome + QStringLiteral("/Brackwen/registry.sqlite"));
