@@ -190,9 +190,9 @@ TEST(MeterPersistence, LoadedTimestampRollsOverAtTheFirstSample) {
     m.SaveSettings(kSection);
     clsKillAWatt loaded;
     loaded.LoadSettings(kSection);
-    EXPECT_DOUBLE_EQ(loaded.Usage(Today), today);
+    EXPECT_NEAR(loaded.Usage(Today), today, 1e-15);  // stored to 15 significant digits
     loaded.AddSample(120, 0, 100, DateSerial(2024, 3, 6) + TimeSerial(8, 0, 0), 5000);
-    EXPECT_DOUBLE_EQ(loaded.Usage(Yesterday), today);  // no energy across a restart
+    EXPECT_NEAR(loaded.Usage(Yesterday), today, 1e-15);  // no energy across a restart
     EXPECT_EQ(loaded.Usage(Today), 0);
 }
 
