@@ -71,5 +71,3 @@ void BM_AddSampleFullHistory(benchmark::State& state) {
 BENCHMARK(BM_AddSampleFullHistory);
 
 }  // namespace
-
-BENCHMARK_MAIN();
