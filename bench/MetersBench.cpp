@@ -4,6 +4,7 @@
 #include "meters/clsXBee.h"
 #include "platform/Clock.h"
 #include "platform/OleDate.h"
+#include "tools/xbee-sim/FrameEncoder.h"
 
 #include <QByteArray>
 
@@ -15,32 +16,16 @@ namespace {
 
 // A Kill-A-Watt radio's frame: 19 samples of A0 (voltage) and A4 (current), 88 bytes.
 QByteArray KillAWattFrame(int address) {
-    QByteArray data;
-    data.append(char(0x83));
-    data.append(char(address >> 8));
-    data.append(char(address));
-    data.append(char(0x2C));
-    data.append(char(0));
-    data.append(char(19));
-    data.append(char(0x22));
-    data.append(char(0x00));
+    xbeesim::IOSampleFrame frame;
+    frame.sourceAddress = static_cast<uint16_t>(address);
+    frame.rssi = 0x2C;
+    frame.channelMask = xbeesim::kAnalogA0 | xbeesim::kAnalogA4;
     for (int i = 0; i < 19; ++i) {
         const double phase = 2 * M_PI * i / 16.7;
-        const int v = 512 + static_cast<int>(std::lround(282 * std::sin(phase)));
-        const int c = 498 + static_cast<int>(std::lround(40 * std::sin(phase)));
-        data.append(char(v >> 8));
-        data.append(char(v));
-        data.append(char(c >> 8));
-        data.append(char(c));
+        frame.samples.push_back({0, {static_cast<uint16_t>(512 + std::lround(282 * std::sin(phase))),
+                                     static_cast<uint16_t>(498 + std::lround(40 * std::sin(phase)))}});
     }
-    uint8_t sum = 0;
-    for (char b : data) sum = uint8_t(sum + uint8_t(b));
-    QByteArray frame("\x7E", 1);
-    frame.append(char(data.size() >> 8));
-    frame.append(char(data.size()));
-    frame.append(data);
-    frame.append(char(0xFF - sum));
-    return frame;
+    return xbeesim::EncodeIOSampleFrame(frame);
 }
 
 void BM_ParseAndProcessFrame(benchmark::State& state) {
@@ -86,5 +71,3 @@ void BM_AddSampleFullHistory(benchmark::State& state) {
 BENCHMARK(BM_AddSampleFullHistory);
 
 }  // namespace
-
-BENCHMARK_MAIN();

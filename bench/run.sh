@@ -6,6 +6,7 @@ source scripts/deps.sh
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLUCOR_TESTS=OFF -DPELLUCOR_BENCHMARKS=ON
 cmake --build build/bench
 for b in build/bench/bench/bench_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "$@"
 done

@@ -1,6 +1,7 @@
 #include "clsKillAWatt.h"
 
 #include "meters/clsXBee.h"
+#include "platform/MessageBox.h"
 #include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
@@ -8,9 +9,16 @@
 #include "support/modArray.h"
 #include "support/modDate.h"
 #include "support/modNumeric.h"
+#include "support/modRegistry.h"
+#include "support/StoredText.h"
+
+#include <QSet>
+#include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -317,7 +325,7 @@ void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
         if (a > max) max = a;
         if (a < min) min = a;
     }
-    voltageMidpoint_ = Checked16((int32_t{max} + min) / 2);
+    voltageMidpoint_ = static_cast<int16_t>(Checked16(int32_t{max} + min) / 2);
 
     double ampsSum = 0;
     double wattsSum = 0;
@@ -341,4 +349,156 @@ void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
         watts = modNumeric::MaxDouble(wattsSum / n, 0);
     }
     AddSample(volts, amps, watts, xbee.ReceivedTime(), xbee.ReceivedTick());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Persistence: one REG_SZ value per member, in the stored text forms.
+
+namespace {
+
+const char* const kIntervalNames[kHistoryIntervals] = {"Minute", "Hour", "Day", "Week", "Month", "Year"};
+const char* const kPeriodNames[kUsagePeriods] = {"Yesterday", "Today",  "ThisWeek",  "ThisMonth",
+                                                 "ThisYear",  "ToDate", "SinceReset"};
+
+enum class Kind { Text, Integer, Long, Double, Boolean, Date, Array };
+
+// One stored value of a meter: its name, what it is, and how the member is read and set.
+struct StoredValue {
+    QString name;
+    Kind kind;
+    std::function<QVariant(const clsKillAWatt&)> get;
+    std::function<void(clsKillAWatt&, const QVariant&)> set;
+};
+
+QVariant DateValue(double date) { return QVariant::fromValue(OleDateTime{date}); }
+
+// The values in the order they are written. The load applies them in the same order except
+// that NominalVoltage comes before VoltageScaler, whose limits follow the nominal voltage.
+const std::vector<StoredValue>& StoredValues() {
+    using M = clsKillAWatt;
+    static const std::vector<StoredValue> values = [] {
+        std::vector<StoredValue> v = {
+            {"Name", Kind::Text, [](const M& m) { return QVariant(m.Name()); },
+             [](M& m, const QVariant& x) { m.SetName(x.toString()); }},
+            {"XBeeAddress", Kind::Integer, [](const M& m) { return QVariant::fromValue(m.XBeeAddress()); },
+             [](M& m, const QVariant& x) { m.SetXBeeAddress(x.value<int16_t>()); }},
+            {"AlarmActive", Kind::Boolean, [](const M& m) { return QVariant(m.AlarmActive()); },
+             [](M& m, const QVariant& x) { m.SetAlarmActive(x.toBool()); }},
+            {"AlarmUpperLimit", Kind::Double, [](const M& m) { return QVariant(m.AlarmUpperLimit()); },
+             [](M& m, const QVariant& x) { m.SetAlarmUpperLimit(x.toDouble()); }},
+            {"AlarmLowerLimit", Kind::Double, [](const M& m) { return QVariant(m.AlarmLowerLimit()); },
+             [](M& m, const QVariant& x) { m.SetAlarmLowerLimit(x.toDouble()); }},
+            {"AlarmDuration", Kind::Long, [](const M& m) { return QVariant(m.AlarmDuration()); },
+             [](M& m, const QVariant& x) { m.SetAlarmDuration(x.toInt()); }},
+            {"AlarmInterval", Kind::Long, [](const M& m) { return QVariant(m.AlarmInterval()); },
+             [](M& m, const QVariant& x) { m.SetAlarmInterval(x.toInt()); }},
+            {"CurrentOffset", Kind::Integer, [](const M& m) { return QVariant::fromValue(m.CurrentOffset()); },
+             [](M& m, const QVariant& x) { m.SetCurrentOffset(x.value<int16_t>()); }},
+            {"CurrentScaler", Kind::Double, [](const M& m) { return QVariant(m.CurrentScaler()); },
+             [](M& m, const QVariant& x) { m.SetCurrentScaler(x.toDouble()); }},
+            {"VoltageScaler", Kind::Double, [](const M& m) { return QVariant(m.VoltageScaler()); },
+             [](M& m, const QVariant& x) { m.SetVoltageScaler(x.toDouble()); }},
+            {"NominalVoltage", Kind::Double, [](const M& m) { return QVariant(m.NominalVoltage()); },
+             [](M& m, const QVariant& x) { m.SetNominalVoltage(x.toDouble()); }},
+            {"NominalFrequency", Kind::Double, [](const M& m) { return QVariant(m.NominalFrequency()); },
+             [](M& m, const QVariant& x) { m.SetNominalFrequency(x.toDouble()); }},
+            {"Timestamp", Kind::Date, [](const M& m) { return DateValue(m.Timestamp()); },
+             [](M& m, const QVariant& x) { m.SetTimestamp(x.toDouble()); }},
+        };
+        const auto history = [&](const char* prefix, auto getter, auto setter) {
+            for (int32_t i = 0; i < kHistoryIntervals; ++i) {
+                v.push_back({QString::fromLatin1(prefix) + QLatin1String(kIntervalNames[i]), Kind::Array,
+                             [=](const M& m) { return QVariant::fromValue((m.*getter)(i)); },
+                             [=](M& m, const QVariant& x) { (m.*setter)(i, x.value<DoubleArray>()); }});
+            }
+        };
+        history("DemandRecent", &M::DemandRecent, &M::SetDemandRecent);
+        history("UsageRecent", &M::UsageRecent, &M::SetUsageRecent);
+        const auto periods = [&](const char* prefix, Kind kind, auto getter, auto setter) {
+            for (int32_t p = 0; p < kUsagePeriods; ++p) {
+                v.push_back({QString::fromLatin1(prefix) + QLatin1String(kPeriodNames[p]), kind,
+                             [=](const M& m) {
+                                 const double value = (m.*getter)(p);
+                                 return kind == Kind::Date ? DateValue(value) : QVariant(value);
+                             },
+                             [=](M& m, const QVariant& x) { (m.*setter)(p, x.toDouble()); }});
+            }
+        };
+        periods("Usage", Kind::Double, &M::Usage, &M::SetUsage);
+        periods("Peak", Kind::Double, &M::Peak, &M::SetPeak);
+        periods("PeakTime", Kind::Date, &M::PeakTime, &M::SetPeakTime);
+        v.push_back({"ChannelType", Kind::Long, [](const M& m) { return QVariant(m.ChannelType()); },
+                     [](M& m, const QVariant& x) { m.SetChannelType(x.toInt()); }});
+        return v;
+    }();
+    return values;
+}
+
+// The stored text converted to the value's kind; an invalid QVariant when it does not convert.
+QVariant ReadBack(Kind kind, const QString& text) {
+    bool ok = true;
+    QVariant value;
+    switch (kind) {
+        case Kind::Text: return text;
+        case Kind::Integer: value = QVariant::fromValue(StoredText::ParseInteger(text, &ok)); break;
+        case Kind::Long: value = QVariant(StoredText::ParseLong(text, &ok)); break;
+        case Kind::Double: value = QVariant(StoredText::ParseNumber(text, &ok)); break;
+        case Kind::Boolean: value = QVariant(StoredText::ParseBoolean(text, &ok)); break;
+        case Kind::Date: value = QVariant(StoredText::ParseDate(text, &ok)); break;
+        case Kind::Array: {
+            const DoubleArray array = modArray::ArraySplit(text, QStringLiteral(","), modArray::vbDouble, false);
+            return array.HasStorage() ? QVariant::fromValue(array) : QVariant();
+        }
+    }
+    return ok ? value : QVariant();
+}
+
+}  // namespace
+
+bool clsKillAWatt::SaveSettings(const QString& section) const {
+    const QString app = platform::ProgramTitle();
+    for (const StoredValue& v : StoredValues()) {
+        QVariant value = v.get(*this);
+        if (v.kind == Kind::Array) value = modArray::ArrayJoin(value.value<DoubleArray>(), QStringLiteral(","));
+        modRegistry::SaveSetting(app, section, v.name, value);
+    }
+    return true;
+}
+
+bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {
+    const QString app = platform::ProgramTitle();
+    if (!modRegistry::SectionExists(app, section)) return false;
+    std::vector<const StoredValue*> order;
+    for (const StoredValue& v : StoredValues()) order.push_back(&v);
+    std::swap(order[9], order[10]);  // NominalVoltage before VoltageScaler
+    for (const StoredValue* v : order) {
+        const QString defaultText =
+            v->kind == Kind::Array ? QString() : StoredText::FormatValue(v->get(*this));
+        const QString text = modRegistry::GetSetting(app, section, v->name, defaultText);
+        if (v->kind == Kind::Array && text.isEmpty()) continue;  // no array: the level stays
+        const QVariant value = ReadBack(v->kind, text);
+        if (!value.isValid()) {
+            if (failure && failure->isEmpty())
+                *failure = QStringLiteral("The stored value \"%1\" of \"%2\" could not be read: \"%3\"")
+                               .arg(v->name, section, text);
+            continue;
+        }
+        v->set(*this, value);
+    }
+    return true;
+}
+
+QStringList KillAWattSubkeys(const QStringList& names) {
+    QStringList subkeys;
+    QSet<QString> taken;  // case-folded, as the registry compares key names
+    for (const QString& name : names) {
+        QString base = name;
+        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (base.trimmed().isEmpty()) base = QStringLiteral("(no name)");
+        QString subkey = base;
+        for (int n = 2; taken.contains(subkey.toCaseFolded()); ++n) subkey = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        taken.insert(subkey.toCaseFolded());
+        subkeys.append(subkey);
+    }
+    return subkeys;
 }

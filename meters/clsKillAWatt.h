@@ -4,6 +4,7 @@
 #include "support/DoubleArray.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -18,12 +19,27 @@ inline constexpr int32_t kUsagePeriods = 7;
 enum HistoryInterval : int32_t { Minute = 0, Hour, Day, Week, Month, Year };
 inline constexpr int32_t kHistoryIntervals = 6;
 
+// The registry subkeys of "KillAWatts" for meters of these names, in the same order. A name
+// is a registry key path only after "\" is replaced, an empty name gets one, and names that
+// fold to the same key (they differ in case, or not at all) are told apart by " (2)",
+// " (3)", ..., so that no meter overwrites another at exit. The load reads the real name back
+// from the value "Name".
+QStringList KillAWattSubkeys(const QStringList& names);
+
 // One Kill-A-Watt channel, identified by its radio's 16-bit source address: calibration, the
 // latest readings, energy and peak accounts per period, a recent history at six resolutions
 // and the alarm counters. Every sample reaches the accounts through AddSample.
 class clsKillAWatt {
 public:
     clsKillAWatt();
+
+    // Writes the meter's 47 values into a section of the settings store; always true.
+    bool SaveSettings(const QString& section) const;
+    // Reads them back; false (and nothing changed) when the section does not exist. Each
+    // value converts on its own: one that cannot be read keeps the member as it was, the
+    // rest still load, and *failure (when given) receives a description of the first such
+    // value for the caller to report.
+    bool LoadSettings(const QString& section, QString* failure = nullptr);
 
     bool AlarmActive() const { return alarmActive_; }
     void SetAlarmActive(bool value);

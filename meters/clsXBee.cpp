@@ -20,7 +20,7 @@ bool clsXBee::DigitalSample(int16_t sample, int16_t line) const {
     return digital_[static_cast<size_t>((sample - 1) * kDigitalLines + (line - 1))] != 0;
 }
 
-bool clsXBee::ParseBytes(const QByteArray& data) {
+bool clsXBee::ParseBytes(const QByteArray& data, const FrameHandler& onIOSample) {
     frameComplete_ = false;
     bool completedOne = false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
@@ -65,23 +65,27 @@ bool clsXBee::ParseBytes(const QByteArray& data) {
             return completedOne;
         }
         if (expectedLength_ != 0 && receivedCount_ == expectedLength_ + 3) {
-            DecodeFrame();
-            completedOne = true;
+            // Back to waiting first, so a handler that throws leaves the framing consistent.
             receivedCount_ = 0;
             expectedLength_ = 0;
+            completedOne = true;
+            DecodeFrame(onIOSample);
         }
     }
     return true;
 }
 
-bool clsXBee::DecodeFrame() {
+bool clsXBee::DecodeFrame(const FrameHandler& onIOSample) {
     uint8_t sum = 0;
     for (const uint8_t b : frame_) sum = static_cast<uint8_t>(sum + b);
     if (sum != 0xFF) return true;  // a bad checksum drops the frame and changes nothing
     receivedTime_ = platform::Now();
     receivedTick_ = platform::GetTickCount();
     apiIdentifier_ = frame_[0];
-    if (apiIdentifier_ == kIOSampleFrame) frameComplete_ = DecodeIOSample();
+    if (apiIdentifier_ == kIOSampleFrame) {
+        frameComplete_ = DecodeIOSample();
+        if (frameComplete_ && onIOSample) onIOSample(*this);
+    }
     return true;
 }
 

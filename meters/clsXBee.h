@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Cuts the receiving radio's byte stream into XBee API frames and decodes the I/O-sample frame
@@ -25,9 +26,13 @@ public:
     // The last call completed an I/O-sample frame and the last such frame decoded in full.
     bool FrameComplete() const { return frameComplete_; }
     bool OptionBit1() const { return optionBit1_; }
+    // Called for every I/O-sample frame that decodes in full, in arrival order, while the
+    // accessors describe that frame; a chunk may complete several.
+    using FrameHandler = std::function<void(const clsXBee&)>;
     // True when every byte was consumed without a framing error (after a framing error, true
-    // when a frame was completed earlier in the same call).
-    bool ParseBytes(const QByteArray& data);
+    // when a frame was completed earlier in the same call). An exception from the handler
+    // ends the call; the parser is then waiting for the next start byte.
+    bool ParseBytes(const QByteArray& data, const FrameHandler& onIOSample = {});
     int16_t RSSI() const { return rssi_; }
     int16_t SampleCount() const { return sampleCount_; }
     int32_t ReceivedTick() const { return receivedTick_; }
@@ -37,7 +42,7 @@ private:
     static constexpr int kAnalogChannels = 6;
     static constexpr int kDigitalLines = 9;
     [[noreturn]] static void OutOfRange();
-    bool DecodeFrame();
+    bool DecodeFrame(const FrameHandler& onIOSample);
     bool DecodeIOSample();
 
     // Framing state: bytes of the current frame so far (start byte included), and the bytes

@@ -1,10 +1,79 @@
 #include "StoredText.h"
 
+#include "platform/OleDate.h"
+#include "platform/ProgramError.h"
 #include "support/RegionalSettings.h"
 
+#include <QDate>
+#include <QTime>
+
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace StoredText {
+namespace {
+
+constexpr int64_t kMsPerDay = 86'400'000;
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
+// The day count of a calendar date and a time of day; dates outside the date type's years
+// (100 to 9999) are none.
+std::optional<double> ToOleDate(const QDate& date, const QTime& time) {
+    try {
+        const double day = platform::DateSerial(date.year(), date.month(), date.day());
+        return platform::FromMilliseconds(platform::ToMilliseconds(day) +
+                                          time.msecsSinceStartOfDay());
+    } catch (const ProgramError&) {
+        return std::nullopt;
+    }
+}
+
+// Text that is a date and a time, a date alone or a time alone in the given forms. The date
+// and the time are read apart (never as one local date-time), so a time inside a daylight
+// saving gap is still a time.
+std::optional<double> ReadDate(const QString& text, const QLocale& locale,
+                               const QString& dateFormat, const QString& timeFormat) {
+    const QDate date = locale.toDate(text, dateFormat);
+    if (date.isValid()) return ToOleDate(date, QTime(0, 0));
+    const QTime time = locale.toTime(text, timeFormat);
+    if (time.isValid()) return static_cast<double>(time.msecsSinceStartOfDay()) / kMsPerDay;
+    // Either form may hold blanks of its own ("h:mm:ss AP"), so every blank is a candidate.
+    for (qsizetype blank = text.indexOf(u' '); blank >= 0; blank = text.indexOf(u' ', blank + 1)) {
+        const QDate datePart = locale.toDate(text.left(blank), dateFormat);
+        const QTime timePart = locale.toTime(text.mid(blank + 1), timeFormat);
+        if (datePart.isValid() && timePart.isValid()) return ToOleDate(datePart, timePart);
+    }
+    return std::nullopt;
+}
+
+// A number rounded half to even, when it lies in [min, max].
+std::optional<int64_t> ReadWhole(const QString& text, int64_t min, int64_t max) {
+    bool parsed = false;
+    const double value = ParseNumber(text, &parsed);
+    if (!parsed) return std::nullopt;
+    const double rounded = std::nearbyint(value);  // the default rounding mode: half to even
+    if (!(rounded >= static_cast<double>(min) && rounded <= static_cast<double>(max)))
+        return std::nullopt;
+    return static_cast<int64_t>(rounded);
+}
+
+template <typename T>
+T ParseWhole(const QString& text, bool* ok) {
+    const auto value =
+        ReadWhole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    if (ok) *ok = value.has_value();
+    return static_cast<T>(value.value_or(0));
+}
+
+}  // namespace
 
 QString FormatNumber(double value) {
     if (value == 0.0) return QStringLiteral("0");  // never "-0"
@@ -16,7 +85,11 @@ QString FormatNumber(double value) {
 double ParseNumber(const QString& text, bool* ok) {
     bool parsed = false;
     const QString trimmed = text.trimmed();
-    double value = QLocale::c().toDouble(trimmed, &parsed);
+    // Group separators are refused in both forms: "1,125" is no stored number, and under a
+    // comma-decimal locale it is 1.125, never 1125.
+    QLocale stored = QLocale::c();
+    stored.setNumberOptions(QLocale::RejectGroupSeparator);
+    double value = stored.toDouble(trimmed, &parsed);
     if (!parsed) {
         QLocale locale = RegionalSettings::Locale();
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
@@ -24,6 +97,79 @@ double ParseNumber(const QString& text, bool* ok) {
     }
     if (ok) *ok = parsed;
     return parsed ? value : 0.0;
+}
+
+QString FormatBoolean(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString FormatDate(double date) {
+    // Whole seconds, rounded: a time of 10:14:59.9996 is written as 10:15:00.
+    const int64_t ms = FloorDiv(platform::ToMilliseconds(date) + 500, 1000) * 1000;
+    const int64_t day = FloorDiv(ms, kMsPerDay);
+    const platform::DateParts parts = platform::SplitDate(platform::FromMilliseconds(ms));
+    const QTime time(parts.hour, parts.minute, parts.second);
+    if (day == 0) return time.toString(kTimeFormat);
+    const QString dateText = QDate(parts.year, parts.month, parts.day).toString(kDateFormat);
+    if (ms == day * kMsPerDay) return dateText;
+    return dateText + u' ' + time.toString(kTimeFormat);
+}
+
+QString FormatValue(const QVariant& value) {
+    if (!value.isValid()) return QString();
+    if (value.metaType() == QMetaType::fromType<OleDateTime>())
+        return FormatDate(value.value<OleDateTime>().value);
+    switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            return FormatBoolean(value.toBool());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return FormatNumber(value.toDouble());
+        case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            return QString::number(value.toLongLong());
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            return QString::number(value.toULongLong());
+        default:
+            return value.toString();
+    }
+}
+
+double ParseDate(const QString& text, bool* ok) {
+    const QString trimmed = text.trimmed();
+    std::optional<double> date = ReadDate(trimmed, QLocale::c(), kDateFormat, kTimeFormat);
+    if (!date) {
+        date = ReadDate(trimmed, RegionalSettings::Locale(), RegionalSettings::ShortDateFormat(),
+                        RegionalSettings::LongTimeFormat());
+    }
+    if (ok) *ok = date.has_value();
+    return date.value_or(0.0);
+}
+
+int16_t ParseInteger(const QString& text, bool* ok) {
+    return ParseWhole<int16_t>(text, ok);
+}
+
+int32_t ParseLong(const QString& text, bool* ok) {
+    return ParseWhole<int32_t>(text, ok);
+}
+
+bool ParseBoolean(const QString& text, bool* ok) {
+    const QString trimmed = text.trimmed();
+    bool parsed = true;
+    bool value = false;
+    if (trimmed.compare(u"True", Qt::CaseInsensitive) == 0) {
+        value = true;
+    } else if (trimmed.compare(u"False", Qt::CaseInsensitive) != 0) {
+        value = ParseNumber(trimmed, &parsed) != 0.0;
+    }
+    if (ok) *ok = parsed;
+    return parsed && value;
 }
 
 }  // namespace StoredText

@@ -1,5 +1,7 @@
 // Runs the fuzz target without libFuzzer (compilers that lack it): a fixed-seed stream of
 // valid frames, mutated, truncated and glued together, so every test run exercises it.
+#include "tools/xbee-sim/FrameEncoder.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -23,14 +25,7 @@ QByteArray RandomFrame(std::mt19937& rng) {
         data.append(char(rng() % 4));
         data.append(char(rng()));
     }
-    uint8_t sum = 0;
-    for (char c : data) sum = uint8_t(sum + uint8_t(c));
-    QByteArray frame("\x7E", 1);
-    frame.append(char(data.size() >> 8));
-    frame.append(char(data.size()));
-    frame.append(data);
-    frame.append(char(0xFF - sum));
-    return frame;
+    return xbeesim::EncodeApiFrame(data);
 }
 }  // namespace
 

@@ -188,3 +188,23 @@ TEST(XBee, IndexesOutsideTheFrameAreErrors) {
         EXPECT_EQ(e.Description(), "Subscript out of range");
     }
 }
+
+TEST(XBee, HandlerSeesEveryDecodedFrameInOrder) {
+    clsXBee x;
+    QByteArray bad = IOSampleFrame(3, {1}, {1});
+    bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 0x01);
+    std::vector<int> seen;
+    EXPECT_TRUE(x.ParseBytes(kExample + bad + Hex("7E 00 02 8A 06 6F") + IOSampleFrame(2, {700}, {400}),
+                             [&](const clsXBee& frame) {
+                                 seen.push_back(frame.SourceAddress());
+                                 EXPECT_TRUE(frame.FrameComplete());
+                             }));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(x.SourceAddress(), 2);  // the last frame's fields remain
+
+    // A handler that throws ends the call; the parser then waits for the next start byte.
+    EXPECT_THROW(x.ParseBytes(kExample + kExample.left(5), [](const clsXBee&) { throw 1; }), int);
+    seen.clear();
+    EXPECT_TRUE(x.ParseBytes(kExample, [&](const clsXBee& frame) { seen.push_back(frame.SourceAddress()); }));
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+}

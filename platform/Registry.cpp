@@ -1,0 +1,627 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <string>
+
+namespace platform {
+namespace {
+
+// How long a call waits for another process (the program, pellucor-reg) that holds the store.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr int64_t kCurrentUserId = 1;
+constexpr int64_t kLocalMachineId = 2;
+
+// Keys and values each carry their name as given and its folded form, on which the unique
+// indexes, the lookups and the sort order of subkeys rest. Value rows are numbered as they
+// are created, which is their enumeration order; an overwrite keeps the row.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER REFERENCES reg_keys(id),
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_child ON reg_keys(parent, fold);
+CREATE TABLE IF NOT EXISTS reg_values(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    key INTEGER NOT NULL REFERENCES reg_keys(id),
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS reg_values_name ON reg_values(key, fold);
+INSERT OR IGNORE INTO reg_keys(id, parent, name, fold) VALUES
+    (1, NULL, 'HKEY_CURRENT_USER', ''),
+    (2, NULL, 'HKEY_LOCAL_MACHINE', '');
+PRAGMA user_version = 1;
+)sql";
+
+long FromSqlite(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return RegistryError::Success;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return RegistryError::Busy;
+        case SQLITE_FULL:
+            return RegistryError::DiskFull;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return RegistryError::RegistryCorrupt;
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_AUTH:
+            return RegistryError::AccessDenied;
+        default:
+            return RegistryError::RegistryIoFailed;
+    }
+}
+
+long FromErrno(int error) {
+    return error == EACCES || error == EPERM || error == EROFS ? RegistryError::AccessDenied
+                                                               : RegistryError::RegistryIoFailed;
+}
+
+// Simple (one to one) upper-casing per character, as the registry compares names: "ß" stays
+// one character and never matches "SS".
+QString Fold(const QString& name) {
+    QList<uint> characters = name.toUcs4();
+    for (uint& c : characters) c = QChar::toUpper(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
+}
+
+// A prepared statement borrowed from the store's cache; it is reset when the borrow ends.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() {
+        if (!statement_) return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int64_t value) {
+        sqlite3_bind_int64(statement_, ++bound_, value);
+        return *this;
+    }
+    Statement& Bind(const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(statement_, ++bound_, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& BindBlob(const QByteArray& data) {
+        // A null pointer would bind NULL; the empty value is a zero-length blob.
+        sqlite3_bind_blob(statement_, ++bound_, data.isEmpty() ? "" : data.constData(),
+                          static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+
+    int Step() { return sqlite3_step(statement_); }
+    // Runs a statement that returns no rows.
+    long Run() { return FromSqlite(Step()); }
+
+    int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    QString Text(int column) const {
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+            sqlite3_column_bytes(statement_, column));
+    }
+    QByteArray Blob(int column) const {
+        const void* data = sqlite3_column_blob(statement_, column);
+        return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(statement_, column));
+    }
+
+private:
+    sqlite3_stmt* statement_;
+    int bound_ = 0;
+};
+
+// The one connection of this process to the store file, opened at the first call and again
+// whenever the file's place has changed while no transaction was open.
+class Store {
+public:
+    static Store& Instance() {
+        static Store store;
+        return store;
+    }
+    ~Store() { Close(); }
+
+    // The statement for sql (a literal), prepared once per connection; error is set when the
+    // store cannot be opened, the statement not prepared, or the open transaction has failed.
+    sqlite3_stmt* Prepare(const char* sql, long& error) {
+        error = Usable();
+        if (error != RegistryError::Success) return nullptr;
+        auto found = statements_.find(sql);
+        if (found != statements_.end()) return found->second;
+        sqlite3_stmt* statement = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            error = FromSqlite(rc);
+            return nullptr;
+        }
+        statements_.emplace(sql, statement);
+        return statement;
+    }
+
+    int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    int Changes() const { return sqlite3_changes(db_); }
+
+    // Begins the outermost transaction or a savepoint inside it; depth is the new depth. When
+    // beginning fails, the scope still counts, and every call inside it fails with the same
+    // error, so that nothing is written outside a transaction that its caller believes open.
+    long Begin(int& depth) {
+        long error = failure_;
+        if (error == RegistryError::Success) {
+            error = depth_ == 0 ? Connect() : RegistryError::Success;
+            if (error == RegistryError::Success) {
+                error = Execute(depth_ == 0 ? std::string("BEGIN IMMEDIATE")
+                                            : "SAVEPOINT " + SavepointName(depth_));
+            }
+            failure_ = error;
+        }
+        depth = ++depth_;
+        return error;
+    }
+
+    long Commit(int depth) {
+        if (depth != depth_) return RegistryError::InvalidHandle;  // scopes end in reverse order
+        --depth_;
+        if (depth_ > 0) return failure_ ? failure_ : Execute("RELEASE " + SavepointName(depth_));
+        long error = failure_ ? failure_ : Execute("COMMIT");
+        if (error != RegistryError::Success) RollbackAll();
+        return error;
+    }
+
+    void Rollback(int depth) {
+        if (depth != depth_) return;
+        --depth_;
+        if (depth_ == 0) {
+            RollbackAll();
+        } else if (!failure_) {
+            const std::string name = SavepointName(depth_);
+            Execute("ROLLBACK TO " + name);
+            Execute("RELEASE " + name);
+        }
+    }
+
+    void Close() {
+        for (auto& entry : statements_) sqlite3_finalize(entry.second);
+        statements_.clear();
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        path_.clear();
+        depth_ = 0;
+        failure_ = RegistryError::Success;
+    }
+
+private:
+    Store() = default;
+
+    static std::string SavepointName(int depth) {
+        return "registry_scope_" + std::to_string(depth);
+    }
+
+    // Fixed statements only (schema, transaction control): nothing from outside goes in here.
+    long Execute(const std::string& sql) {
+        return FromSqlite(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr));
+    }
+
+    // Inside a transaction, the transaction must still be there: SQLite ends one by itself
+    // after some failures (a full disk), and later statements must not run on their own.
+    long Usable() {
+        if (depth_ == 0) return Connect();
+        if (failure_ == RegistryError::Success && sqlite3_get_autocommit(db_)) {
+            const long error = FromSqlite(sqlite3_errcode(db_));
+            failure_ = error != RegistryError::Success ? error : RegistryError::RegistryIoFailed;
+        }
+        return failure_;
+    }
+
+    void RollbackAll() {
+        if (db_ && !sqlite3_get_autocommit(db_)) Execute("ROLLBACK");
+        failure_ = RegistryError::Success;
+    }
+
+    long Connect() {
+        const QString path = RegistryStorePath();
+        if (db_ && path == path_) return RegistryError::Success;
+        Close();
+        long error = PrepareFile(path);
+        if (error != RegistryError::Success) return error;
+        const QByteArray file = QFile::encodeName(path);
+        const int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            error = FromSqlite(rc);
+            Close();
+            return error;
+        }
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // WAL keeps readers and the writer apart and survives a killed process; NORMAL sync
+        // keeps every commit through a crash of the program (only a power cut may lose the
+        // last ones, never consistency); deleted settings are overwritten on disk.
+        error =
+            Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;");
+        if (error == RegistryError::Success) error = Execute(kSchema);
+        if (error != RegistryError::Success) {
+            Close();
+            return error;
+        }
+        path_ = path;
+        return RegistryError::Success;
+    }
+
+    // Creates the missing folders (0700) and the file (0600) before SQLite sees it, so the
+    // store is never readable by others, not even for a moment; SQLite gives its -wal and
+    // -shm files the same mode.
+    static long PrepareFile(const QString& path) {
+        const QString folder = QFileInfo(path).absolutePath();
+        QString partial;
+        for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
+            partial += u'/' + part;
+            if (::mkdir(QFile::encodeName(partial).constData(), 0700) != 0 && errno != EEXIST) {
+                return FromErrno(errno);
+            }
+        }
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return FromErrno(errno);
+        struct stat status {};
+        long error = RegistryError::Success;
+        if (::fstat(fd, &status) != 0 ||
+            ((status.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+            error = FromErrno(errno);
+        }
+        ::close(fd);
+        return error;
+    }
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::map<const char*, sqlite3_stmt*> statements_;
+    int depth_ = 0;
+    long failure_ = RegistryError::Success;  // why the open transaction can no longer commit
+};
+
+// Borrows the statement for sql; on failure error is set and the statement must not be used.
+struct Prepared {
+    explicit Prepared(const char* sql) : statement(Store::Instance().Prepare(sql, error)) {}
+    long error = RegistryError::Success;  // declared first: Prepare sets it
+    sqlite3_stmt* statement;
+};
+
+long RootId(uint32_t root, int64_t& id) {
+    switch (root) {
+        case HKEY_CURRENT_USER:
+            id = kCurrentUserId;
+            return RegistryError::Success;
+        case HKEY_LOCAL_MACHINE:
+            id = kLocalMachineId;
+            return RegistryError::Success;
+        default:
+            return RegistryError::InvalidHandle;
+    }
+}
+
+// The names along a path; the empty path names the root itself, and one trailing "\" is
+// tolerated as the registry does.
+long SplitPath(const QString& path, QStringList& names) {
+    names.clear();
+    if (path.isEmpty()) return RegistryError::Success;
+    QString trimmed = path;
+    if (trimmed.endsWith(u'\\')) trimmed.chop(1);
+    names = trimmed.split(u'\\');
+    for (const QString& name : names) {
+        if (name.isEmpty()) return RegistryError::BadPathname;
+        if (name.size() > kMaxKeyNameLength) return RegistryError::InvalidParameter;
+    }
+    return RegistryError::Success;
+}
+
+long FindChild(int64_t parent, const QString& name, int64_t& id) {
+    Prepared prepared("SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    select.Bind(parent).Bind(Fold(name));
+    const int rc = select.Step();
+    if (rc == SQLITE_ROW) {
+        id = select.Int(0);
+        return RegistryError::Success;
+    }
+    return rc == SQLITE_DONE ? RegistryError::FileNotFound : FromSqlite(rc);
+}
+
+long AddChild(int64_t parent, const QString& name, int64_t& id) {
+    Prepared prepared("INSERT INTO reg_keys(parent, name, fold) VALUES (?, ?, ?)");
+    if (prepared.error) return prepared.error;
+    Statement insert(prepared.statement);
+    const long error = insert.Bind(parent).Bind(name).Bind(Fold(name)).Run();
+    if (error == RegistryError::Success) id = Store::Instance().LastInsertId();
+    return error;
+}
+
+// Walks the path from the root; with create, every missing key is added on the way.
+long Resolve(uint32_t root, const QString& path, bool create, int64_t& id) {
+    QStringList names;
+    long error = SplitPath(path, names);
+    if (error == RegistryError::Success) error = RootId(root, id);
+    for (const QString& name : names) {
+        if (error != RegistryError::Success) break;
+        const int64_t parent = id;
+        error = FindChild(parent, name, id);
+        if (error == RegistryError::FileNotFound && create) error = AddChild(parent, name, id);
+    }
+    return error;
+}
+
+long KeyExists(int64_t id) {
+    Prepared prepared("SELECT 1 FROM reg_keys WHERE id = ?");
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    const int rc = select.Bind(id).Step();
+    if (rc == SQLITE_ROW) return RegistryError::Success;
+    return rc == SQLITE_DONE ? RegistryError::KeyDeleted : FromSqlite(rc);
+}
+
+long HasChildren(int64_t id, bool& children) {
+    Prepared prepared("SELECT EXISTS (SELECT 1 FROM reg_keys WHERE parent = ?)");
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    const int rc = select.Bind(id).Step();
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    children = select.Int(0) != 0;
+    return RegistryError::Success;
+}
+
+long RunOnKey(const char* sql, int64_t id) {
+    Prepared prepared(sql);
+    if (prepared.error) return prepared.error;
+    return Statement(prepared.statement).Bind(id).Run();
+}
+
+struct Children {
+    uint32_t count = 0;
+    uint32_t longestName = 0;  // in UTF-16 characters, as the registry counts them
+    uint32_t largestData = 0;
+};
+
+// Counts the rows of sql (name, size) for a key and finds the longest name and largest size.
+long Measure(const char* sql, int64_t id, Children& children) {
+    Prepared prepared(sql);
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    select.Bind(id);
+    int rc;
+    while ((rc = select.Step()) == SQLITE_ROW) {
+        ++children.count;
+        children.longestName = std::max<uint32_t>(children.longestName, select.Text(0).size());
+        children.largestData = std::max<uint32_t>(children.largestData, select.Int(1));
+    }
+    return rc == SQLITE_DONE ? RegistryError::Success : FromSqlite(rc);
+}
+
+// Runs body inside a transaction of its own (or a savepoint of the caller's), so that a
+// call made of several statements is kept whole or not at all.
+template <typename Body>
+long Atomically(Body body) {
+    RegistryTransaction transaction;
+    const long error = body();
+    return error == RegistryError::Success ? transaction.Commit() : error;
+}
+
+}  // namespace
+
+long RegistryKey::Open(uint32_t root, const QString& path, uint32_t access, RegistryKey& key) {
+    int64_t id = 0;
+    const long error = Resolve(root, path, false, id);
+    if (error == RegistryError::Success) {
+        key.id_ = id;
+        key.access_ = access;
+    }
+    return error;
+}
+
+long RegistryKey::Create(uint32_t root, const QString& path, uint32_t access, RegistryKey& key) {
+    int64_t id = 0;
+    const long error = Atomically([&] { return Resolve(root, path, true, id); });
+    if (error == RegistryError::Success) {
+        key.id_ = id;
+        key.access_ = access;
+    }
+    return error;
+}
+
+long RegistryKey::Check(uint32_t right) const {
+    if (!IsOpen()) return RegistryError::InvalidHandle;
+    if ((access_ & right) != right) return RegistryError::AccessDenied;
+    return KeyExists(id_);
+}
+
+long RegistryKey::QueryValue(const QString& name, uint32_t& type, QByteArray& data) const {
+    long error = Check(KEY_QUERY_VALUE);
+    if (error) return error;
+    Prepared prepared("SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    const int rc = select.Bind(id_).Bind(Fold(name)).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::FileNotFound : FromSqlite(rc);
+    type = static_cast<uint32_t>(select.Int(0));
+    data = select.Blob(1);
+    return RegistryError::Success;
+}
+
+long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray& data) {
+    if (name.size() > kMaxValueNameLength) return RegistryError::InvalidParameter;
+    return Atomically([&]() -> long {
+        const long error = Check(KEY_SET_VALUE);
+        if (error) return error;
+        Prepared prepared(
+            "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
+            "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        if (prepared.error) return prepared.error;
+        return Statement(prepared.statement)
+            .Bind(id_)
+            .Bind(name)
+            .Bind(Fold(name))
+            .Bind(int64_t{type})
+            .BindBlob(data)
+            .Run();
+    });
+}
+
+long RegistryKey::DeleteValue(const QString& name) {
+    return Atomically([&]() -> long {
+        const long error = Check(KEY_SET_VALUE);
+        if (error) return error;
+        Prepared prepared("DELETE FROM reg_values WHERE key = ? AND fold = ?");
+        if (prepared.error) return prepared.error;
+        const long result = Statement(prepared.statement).Bind(id_).Bind(Fold(name)).Run();
+        if (result) return result;
+        return Store::Instance().Changes() == 0 ? RegistryError::FileNotFound
+                                                : RegistryError::Success;
+    });
+}
+
+long RegistryKey::EnumKey(uint32_t index, QString& name) const {
+    const long error = Check(KEY_ENUMERATE_SUB_KEYS);
+    if (error) return error;
+    Prepared prepared("SELECT name FROM reg_keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    const int rc = select.Bind(id_).Bind(int64_t{index}).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::NoMoreItems : FromSqlite(rc);
+    name = select.Text(0);
+    return RegistryError::Success;
+}
+
+long RegistryKey::EnumValue(uint32_t index, RegistryValue& value) const {
+    const long error = Check(KEY_QUERY_VALUE);
+    if (error) return error;
+    Prepared prepared(
+        "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+    if (prepared.error) return prepared.error;
+    Statement select(prepared.statement);
+    const int rc = select.Bind(id_).Bind(int64_t{index}).Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::NoMoreItems : FromSqlite(rc);
+    value.name = select.Text(0);
+    value.type = static_cast<uint32_t>(select.Int(1));
+    value.data = select.Blob(2);
+    return RegistryError::Success;
+}
+
+long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
+    long error = Check(KEY_QUERY_VALUE);
+    if (error) return error;
+    Children keys, values;
+    error = Measure("SELECT name, 0 FROM reg_keys WHERE parent = ?", id_, keys);
+    if (error) return error;
+    error = Measure("SELECT name, length(data) FROM reg_values WHERE key = ?", id_, values);
+    if (error) return error;
+    info = {keys.count, keys.longestName, values.count, values.longestName, values.largestData};
+    return RegistryError::Success;
+}
+
+long RegistryDeleteKey(uint32_t root, const QString& path) {
+    return Atomically([&]() -> long {
+        int64_t rootId = 0;
+        if (const long error = RootId(root, rootId)) return error;
+        int64_t id = 0;
+        if (const long error = Resolve(root, path, false, id)) return error;
+        if (id == rootId) return RegistryError::AccessDenied;
+        bool children = false;
+        if (const long error = HasChildren(id, children)) return error;
+        if (children) return RegistryError::AccessDenied;
+        if (const long error = RunOnKey("DELETE FROM reg_values WHERE key = ?", id)) return error;
+        return RunOnKey("DELETE FROM reg_keys WHERE id = ?", id);
+    });
+}
+
+QByteArray RegistryStringData(const QString& text) {
+    QByteArray data;
+    data.reserve((text.size() + 1) * 2);
+    for (QChar c : text) {
+        data.append(static_cast<char>(c.unicode() & 0xff));
+        data.append(static_cast<char>(c.unicode() >> 8));
+    }
+    data.append(2, '\0');
+    return data;
+}
+
+QString RegistryDataText(const QByteArray& data) {
+    QString text;
+    text.reserve(data.size() / 2);
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+        text.append(QChar(static_cast<char16_t>(static_cast<uint8_t>(data[i]) |
+                                                (static_cast<uint8_t>(data[i + 1]) << 8))));
+    }
+    return text;
+}
+
+QString RegistryStorePath() {
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // A relative XDG_CONFIG_HOME is to be ignored, as the XDG base directories say.
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(configHome + QStringLiteral("/Brackwen/registry.sqlite"));
+}
+
+RegistryTransaction::RegistryTransaction() {
+    Store::Instance().Begin(depth_);
+}
+
+RegistryTransaction::~RegistryTransaction() {
+    if (!finished_) Store::Instance().Rollback(depth_);
+}
+
+long RegistryTransaction::Commit() {
+    if (finished_) return RegistryError::InvalidHandle;
+    finished_ = true;
+    return Store::Instance().Commit(depth_);
+}
+
+struct ScopedRegistryStore::Folder {
+    QTemporaryDir dir;
+};
+
+ScopedRegistryStore::ScopedRegistryStore()
+    : folder_(std::make_unique<Folder>()),
+      previous_(qgetenv("XDG_CONFIG_HOME")),
+      hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+    Store::Instance().Close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_->dir.path()));
+}
+
+ScopedRegistryStore::~ScopedRegistryStore() {
+    // The connection goes before its folder does.
+    Store::Instance().Close();
+    if (hadPrevious_) {
+        qputenv("XDG_CONFIG_HOME", previous_);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+QString ScopedRegistryStore::ConfigHome() const {
+    return folder_->dir.path();
+}
+
+}  // namespace platform

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// The registry: hierarchical keys below two roots, each key holding typed values, kept in one
+// SQLite file per user ($XDG_CONFIG_HOME/Brackwen/registry.sqlite). Key and value names are
+// case-insensitive and case-preserving, "\" is the only separator in a path, subkeys are
+// listed in sorted order and values in the order they were first created. Every call returns
+// 0 for success or one of the classic error numbers below, and every call is atomic; a
+// RegistryTransaction groups calls so that a crash leaves all of them or none.
+namespace platform {
+
+inline constexpr uint32_t HKEY_CURRENT_USER = 0x80000001;
+inline constexpr uint32_t HKEY_LOCAL_MACHINE = 0x80000002;
+
+inline constexpr uint32_t REG_NONE = 0;
+inline constexpr uint32_t REG_SZ = 1;
+inline constexpr uint32_t REG_EXPAND_SZ = 2;
+inline constexpr uint32_t REG_BINARY = 3;
+inline constexpr uint32_t REG_DWORD = 4;
+inline constexpr uint32_t REG_DWORD_BIG_ENDIAN = 5;
+inline constexpr uint32_t REG_MULTI_SZ = 7;
+
+// Access rights of an open key.
+inline constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
+inline constexpr uint32_t KEY_SET_VALUE = 0x0002;
+inline constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr uint32_t KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr uint32_t KEY_READ = 0x20019;
+inline constexpr uint32_t KEY_WRITE = 0x20006;
+inline constexpr uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+namespace RegistryError {
+inline constexpr long Success = 0;
+inline constexpr long FileNotFound = 2;       // no such key or value
+inline constexpr long AccessDenied = 5;       // the key lacks the right, or still has subkeys
+inline constexpr long InvalidHandle = 6;      // an unknown root or a key that is not open
+inline constexpr long InvalidParameter = 87;  // a name too long
+inline constexpr long DiskFull = 112;
+inline constexpr long BadPathname = 161;  // an empty name inside a path
+inline constexpr long Busy = 170;         // another process held the store too long
+inline constexpr long NoMoreItems = 259;  // an enumeration index past the end
+inline constexpr long RegistryCorrupt = 1015;
+inline constexpr long RegistryIoFailed = 1016;
+inline constexpr long KeyDeleted = 1018;  // the open key was deleted meanwhile
+}  // namespace RegistryError
+
+inline constexpr int kMaxKeyNameLength = 255;
+inline constexpr int kMaxValueNameLength = 16383;
+
+struct RegistryValue {
+    QString name;
+    uint32_t type = REG_NONE;
+    QByteArray data;
+};
+
+struct RegistryKeyInfo {
+    uint32_t subKeys = 0;
+    uint32_t maxSubKeyLength = 0;  // characters
+    uint32_t values = 0;
+    uint32_t maxValueNameLength = 0;  // characters
+    uint32_t maxValueDataSize = 0;    // bytes
+};
+
+// An open key. It holds no resource of the store: closing it (or destroying it) only forgets
+// it, and a key deleted while open answers KeyDeleted.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+
+    // Opens an existing key; an empty path opens the root itself.
+    static long Open(uint32_t root, const QString& path, uint32_t access, RegistryKey& key);
+    // Opens the key, creating it and every missing key along the path first.
+    static long Create(uint32_t root, const QString& path, uint32_t access, RegistryKey& key);
+
+    bool IsOpen() const { return id_ != 0; }
+    void Close() { id_ = 0; }
+
+    long QueryValue(const QString& name, uint32_t& type, QByteArray& data) const;
+    long SetValue(const QString& name, uint32_t type, const QByteArray& data);
+    long DeleteValue(const QString& name);
+    // The index-th subkey's name in sorted order (case-insensitive), NoMoreItems past the end.
+    long EnumKey(uint32_t index, QString& name) const;
+    // The index-th value in creation order, NoMoreItems past the end.
+    long EnumValue(uint32_t index, RegistryValue& value) const;
+    long QueryInfo(RegistryKeyInfo& info) const;
+
+private:
+    long Check(uint32_t right) const;
+
+    int64_t id_ = 0;
+    uint32_t access_ = 0;
+};
+
+// Deletes a key below the root with its values; a key that has subkeys is not deleted
+// (AccessDenied), nor is a root.
+long RegistryDeleteKey(uint32_t root, const QString& path);
+
+// REG_SZ data as the registry keeps them: UTF-16LE with one terminating NUL.
+QByteArray RegistryStringData(const QString& text);
+// Text data decoded from UTF-16LE, every character kept (terminating and inner NULs too).
+QString RegistryDataText(const QByteArray& data);
+
+// The store's file for the current environment: $XDG_CONFIG_HOME (or ~/.config), then
+// Brackwen/registry.sqlite. It is read again whenever no transaction is open, so a change of
+// XDG_CONFIG_HOME takes effect at the next call.
+QString RegistryStorePath();
+
+// Groups the calls made while it lives into one unit: all of them are kept on Commit(),
+// none when it is destroyed uncommitted (or the process dies first). A scope opened inside
+// another joins it: its calls are kept only when the outer scope commits as well, and an
+// inner scope destroyed uncommitted undoes only its own calls.
+class RegistryTransaction {
+public:
+    RegistryTransaction();
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction&) = delete;
+    RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+
+    // 0 when the calls were kept; otherwise they are undone and the error is returned. When
+    // the transaction could not begin (the store is missing, busy, ...), every call inside it
+    // fails and Commit returns that error.
+    long Commit();
+
+private:
+    int depth_ = 0;
+    bool finished_ = false;
+};
+
+// Points the store at an empty store in a fresh temporary folder while it lives (by setting
+// XDG_CONFIG_HOME), for tests; the previous environment comes back on destruction.
+class ScopedRegistryStore {
+public:
+    ScopedRegistryStore();
+    ~ScopedRegistryStore();
+    ScopedRegistryStore(const ScopedRegistryStore&) = delete;
+    ScopedRegistryStore& operator=(const ScopedRegistryStore&) = delete;
+
+    // The temporary folder that stands for XDG_CONFIG_HOME.
+    QString ConfigHome() const;
+
+private:
+    struct Folder;
+    std::unique_ptr<Folder> folder_;
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include "modRegistry.h"
+
+#include "platform/ProgramError.h"
+#include "platform/Registry.h"
+#include "support/StoredText.h"
+
+#include <cstring>
+
+namespace modRegistry {
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryError::Success;
+
+const QString kProgramTitle = QStringLiteral("Pellucor");
+
+// The section operations' value name: "*" stands for the unnamed value.
+QString ValueName(const QString& key) {
+    return key == u"*" ? QString() : key;
+}
+
+QString UpToNul(const QString& text) {
+    return text.left(text.indexOf(QChar(u'\0')));
+}
+
+// Writes the text form of Value as REG_SZ into the key, created with the keys above it.
+bool WriteText(uint32_t root, const QString& path, const QString& name, const QVariant& value) {
+    QString text;
+    try {
+        text = StoredText::FormatValue(value);
+    } catch (const ProgramError&) {
+        return false;  // a date outside the date type's range has no text
+    }
+    RegistryKey key;
+    if (RegistryKey::Create(root, path, platform::KEY_ALL_ACCESS, key) != Success) return false;
+    return key.SetValue(name, platform::REG_SZ, platform::RegistryStringData(text)) == Success;
+}
+
+bool RemoveValue(uint32_t root, const QString& path, const QString& name) {
+    RegistryKey key;
+    if (RegistryKey::Open(root, path, platform::KEY_ALL_ACCESS, key) != Success) return false;
+    return key.DeleteValue(name) == Success;
+}
+
+QStringList SubKeys(const QString& path) {
+    QStringList keys;
+    EnumRegKeys(HKEY_CURRENT_USER, path, keys);
+    return keys;
+}
+
+}  // namespace
+
+QString GetKeyPath(const QString& appName, const QString& section) {
+    QString path =
+        QStringLiteral("Software\\Brackwen\\") + (appName.isEmpty() ? kProgramTitle : appName);
+    if (!section.isEmpty()) path += u'\\' + section;
+    return path;
+}
+
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultValue) {
+    RegistryKey handle;
+    if (RegistryKey::Open(HKEY_CURRENT_USER, GetKeyPath(appName, section), platform::KEY_READ,
+                          handle) != Success) {
+        return defaultValue;
+    }
+    uint32_t type = platform::REG_NONE;
+    QByteArray data;
+    // The type is not examined: whatever the value holds is taken as text.
+    if (handle.QueryValue(ValueName(key), type, data) != Success) return defaultValue;
+    const QString text = UpToNul(platform::RegistryDataText(data));
+    return text.isEmpty() ? defaultValue : text;
+}
+
+bool SaveSetting(const QString& appName, const QString& section, const QString& key,
+                 const QVariant& value) {
+    return WriteText(HKEY_CURRENT_USER, GetKeyPath(appName, section), ValueName(key), value);
+}
+
+bool DeleteSetting(const QString& appName, const QString& section, const QString& key) {
+    return RemoveValue(HKEY_CURRENT_USER, GetKeyPath(appName, section), ValueName(key));
+}
+
+bool DeleteSection(const QString& appName, const QString& section) {
+    // Three levels below the section, each level's names collected before any is deleted;
+    // the results of the inner deletions do not matter, the section's own one does.
+    const auto path = [&](const QString& below) {
+        return GetKeyPath(appName, section.isEmpty() ? below : section + u'\\' + below);
+    };
+    for (const QString& s1 : SubKeys(GetKeyPath(appName, section))) {
+        for (const QString& s2 : SubKeys(path(s1))) {
+            const QString level2 = s1 + u'\\' + s2;
+            for (const QString& s3 : SubKeys(path(level2)))
+                DeleteRegKey(HKEY_CURRENT_USER, path(level2 + u'\\' + s3));
+            DeleteRegKey(HKEY_CURRENT_USER, path(level2));
+        }
+        DeleteRegKey(HKEY_CURRENT_USER, path(s1));
+    }
+    return DeleteRegKey(HKEY_CURRENT_USER, GetKeyPath(appName, section));
+}
+
+bool SectionExists(const QString& appName, const QString& section) {
+    return RegKeyExists(HKEY_CURRENT_USER, GetKeyPath(appName, section));
+}
+
+void ConvertSettings(const QString& appName, bool overwrite) {
+    const QString app = appName.isEmpty() ? kProgramTitle : appName;
+    if (!overwrite && RegKeyExists(HKEY_CURRENT_USER, GetKeyPath(app, QString()))) return;
+    const QString legacy = QString::fromUtf16(kLegacySettingsKey) + u'\\' + app;
+    QStringList sections;
+    if (!RegKeyExists(HKEY_CURRENT_USER, legacy) ||
+        !EnumRegKeys(HKEY_CURRENT_USER, legacy, sections))
+        return;
+    // One unit: a copy cut short would leave the program's key in place, and no later start
+    // would copy the rest.
+    platform::RegistryTransaction transaction;
+    for (const QString& section : sections) {
+        QStringList names;
+        QMap<QString, QString> values;
+        if (!EnumRegValues(HKEY_CURRENT_USER, legacy + u'\\' + section, names, values)) continue;
+        for (const QString& name : names) SaveSetting(app, section, name, values.value(name));
+    }
+    transaction.Commit();
+}
+
+bool RegKeyExists(uint32_t root, const QString& path) {
+    RegistryKey key;
+    return RegistryKey::Open(root, path, platform::KEY_READ, key) == Success;
+}
+
+bool EnumRegKeys(uint32_t root, const QString& path, QStringList& keys) {
+    RegistryKey key;
+    if (RegistryKey::Open(root, path, platform::KEY_READ, key) != Success) return false;
+    keys.clear();
+    QString name;
+    for (uint32_t index = 0; key.EnumKey(index, name) == Success; ++index)
+        keys.append(UpToNul(name));
+    return !keys.isEmpty();
+}
+
+bool EnumRegValues(uint32_t root, const QString& path, QStringList& names,
+                   QMap<QString, QString>& values) {
+    RegistryKey key;
+    if (RegistryKey::Open(root, path, platform::KEY_READ, key) != Success) return false;
+    names.clear();
+    values.clear();
+    platform::RegistryKeyInfo info;
+    if (key.QueryInfo(info) != Success) return true;
+    platform::RegistryValue value;
+    for (uint32_t index = 0; key.EnumValue(index, value) == Success; ++index) {
+        if (value.type != platform::REG_SZ) continue;
+        const QString name = UpToNul(value.name);
+        if (values.contains(name)) continue;  // a name that only differed after a NUL
+        names.append(name);
+        values.insert(name, UpToNul(platform::RegistryDataText(value.data)));
+    }
+    return true;
+}
+
+bool QueryRegValue(uint32_t root, const QString& path, const QString& name, QVariant& value) {
+    RegistryKey key;
+    if (RegistryKey::Open(root, path, platform::KEY_READ, key) != Success) return false;
+    uint32_t type = platform::REG_NONE;
+    QByteArray data;
+    if (key.QueryValue(name, type, data) != Success) return false;
+    switch (type) {
+        case platform::REG_SZ:
+        case platform::REG_MULTI_SZ: {
+            QString text = platform::RegistryDataText(data);
+            if (text.endsWith(QChar(u'\0'))) text.chop(1);  // inner separators stay
+            value = text;
+            return true;
+        }
+        case platform::REG_EXPAND_SZ:
+            value = platform::RegistryDataText(data);
+            return true;
+        case platform::REG_DWORD:
+        case platform::REG_DWORD_BIG_ENDIAN: {
+            if (data.size() > 4) return false;  // would not fit the 32-bit integer
+            // The bytes in the order stored, shorter data filled with zeros.
+            uint8_t bytes[4] = {0, 0, 0, 0};
+            std::memcpy(bytes, data.constData(), static_cast<size_t>(data.size()));
+            value = static_cast<qint32>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                        (uint32_t{bytes[3]} << 24));
+            return true;
+        }
+        default:
+            value = data;
+            return true;
+    }
+}
+
+bool SetRegString(uint32_t root, const QString& path, const QString& name, const QVariant& value) {
+    return WriteText(root, path, name, value);
+}
+
+bool DeleteRegValue(uint32_t root, const QString& path, const QString& name) {
+    return RemoveValue(root, path, name);
+}
+
+bool DeleteRegKey(uint32_t root, const QString& path) {
+    return platform::RegistryDeleteKey(root, path) == Success;
+}
+
+bool IsWindowsNT() {
+    return true;
+}
+
+}  // namespace modRegistry

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+
+// The settings store: every setting, meter and window position lives in the registry as
+// REG_SZ text below the current user's key "Software\Brackwen\" + the application name,
+// one key per section. Each operation opens what it needs and closes it again; failures are
+// reported by the result (false, the caller's default, out-arguments left as they were),
+// never by a message or an exception. Values are written in the stored text forms of
+// StoredText, which the callers read back.
+namespace modRegistry {
+
+inline constexpr uint32_t HKEY_CURRENT_USER = 0x80000001;
+inline constexpr uint32_t HKEY_LOCAL_MACHINE = 0x80000002;
+
+// The key below HKEY_CURRENT_USER\Software that a legacy runtime kept its per-application
+// settings in (application, then sections, then text values). Nothing on this platform
+// writes there, so ConvertSettings normally finds nothing.
+inline constexpr char16_t kLegacySettingsKey[] = u"Software\\Legacy Program Settings";
+
+// "Software\Brackwen\" + AppName (the program's title when empty) + "\" + Section when
+// Section is not empty.
+QString GetKeyPath(const QString& appName, const QString& section);
+
+// The text of value Key ("*": the unnamed value) up to its first NUL; Default when the
+// section or the value is missing or the text is empty.
+QString GetSetting(const QString& appName, const QString& section, const QString& key,
+                   const QString& defaultValue);
+// Writes the text form of Value as REG_SZ, creating the section and every key above it.
+bool SaveSetting(const QString& appName, const QString& section, const QString& key,
+                 const QVariant& value);
+bool DeleteSetting(const QString& appName, const QString& section, const QString& key);
+// Removes the section with its values and up to three levels of subkeys; true when the
+// section's own key was deleted.
+bool DeleteSection(const QString& appName, const QString& section);
+bool SectionExists(const QString& appName, const QString& section);
+// Copies the sections of the legacy settings area into the program's key, once: only while
+// the program's key does not exist yet (or always, with Overwrite).
+void ConvertSettings(const QString& appName, bool overwrite);
+
+bool RegKeyExists(uint32_t root, const QString& path);
+// The subkeys in sorted order; true when there was at least one. Keys is left as it was when
+// the key cannot be opened.
+bool EnumRegKeys(uint32_t root, const QString& path, QStringList& keys);
+// The REG_SZ values in creation order: their names in Names and their texts in Values keyed
+// by those names. True when the key could be opened.
+bool EnumRegValues(uint32_t root, const QString& path, QStringList& names,
+                   QMap<QString, QString>& values);
+// REG_SZ and REG_MULTI_SZ as text without the terminating NUL, REG_EXPAND_SZ as text with
+// it, REG_DWORD and REG_DWORD_BIG_ENDIAN as qint32 of the bytes as stored, anything else as
+// QByteArray. Value is unchanged when the value cannot be read.
+bool QueryRegValue(uint32_t root, const QString& path, const QString& name, QVariant& value);
+bool SetRegString(uint32_t root, const QString& path, const QString& name, const QVariant& value);
+bool DeleteRegValue(uint32_t root, const QString& path, const QString& name);
+// Deletes a key that has no subkeys.
+bool DeleteRegKey(uint32_t root, const QString& path);
+bool IsWindowsNT();
+
+}  // namespace modRegistry

@@ -1,0 +1,236 @@
+#include "meters/clsKillAWatt.h"
+#include "platform/OleDate.h"
+#include "platform/Registry.h"
+#include "support/NoValue.h"
+#include "support/RegionalSettings.h"
+#include "support/modRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using platform::DateSerial;
+using platform::TimeSerial;
+
+namespace {
+
+const QString kApp = QStringLiteral("Pellucor");
+const QString kSection = QStringLiteral("KillAWatts\\Fridge");
+
+// A meter with every stored member away from its default and a full history.
+clsKillAWatt BusyMeter() {
+    clsKillAWatt m;
+    m.SetName("Fridge, kitchen");
+    m.SetXBeeAddress(-12);
+    m.SetNominalVoltage(240);
+    m.SetNominalFrequency(50);
+    m.SetChannelType(1);
+    m.SetCurrentOffset(510);
+    m.SetCurrentScaler(0.07);
+    m.SetVoltageScaler(1.2);
+    m.SetAlarmActive(true);
+    m.SetAlarmUpperLimit(812.5);
+    m.SetAlarmLowerLimit(-3.25);
+    m.SetAlarmDuration(300);
+    m.SetAlarmInterval(1800);
+    m.SetTimestamp(DateSerial(2024, 3, 5) + TimeSerial(23, 59, 58));
+    for (int32_t level = 0; level < kHistoryIntervals; ++level) {
+        DoubleArray demand = m.DemandRecent(level), usage = m.UsageRecent(level);
+        for (int32_t i = 0; i <= demand.UBound(); ++i) {
+            demand(i) = i % 7 == 3 ? NoValue : 100.0 / 3 * (i + 1) * (level + 1);
+            usage(i) = 0.0001234567890123 * i + level;
+        }
+        m.SetDemandRecent(level, demand);
+        m.SetUsageRecent(level, usage);
+    }
+    for (int32_t p = 0; p < kUsagePeriods; ++p) {
+        m.SetUsage(p, p == 0 ? NoValue : 1234.56789012345 * p);
+        m.SetPeak(p, 99.5 + p);
+        m.SetPeakTime(p, DateSerial(2024, 3, 1 + p) + TimeSerial(p, 2 * p, 3 * p));
+    }
+    return m;
+}
+
+void ExpectClose(double a, double b, const std::string& what) {
+    if (a == NoValue || b == NoValue) {
+        EXPECT_EQ(a, b) << what;
+    } else {
+        EXPECT_NEAR(a, b, std::fabs(b) * 1e-14) << what;  // 15 significant digits
+    }
+}
+
+void ExpectSameStoredMembers(const clsKillAWatt& a, const clsKillAWatt& b) {
+    EXPECT_EQ(a.Name(), b.Name());
+    EXPECT_EQ(a.XBeeAddress(), b.XBeeAddress());
+    EXPECT_EQ(a.NominalVoltage(), b.NominalVoltage());
+    EXPECT_EQ(a.NominalFrequency(), b.NominalFrequency());
+    EXPECT_EQ(a.ChannelType(), b.ChannelType());
+    EXPECT_EQ(a.CurrentOffset(), b.CurrentOffset());
+    ExpectClose(a.CurrentScaler(), b.CurrentScaler(), "CurrentScaler");
+    ExpectClose(a.VoltageScaler(), b.VoltageScaler(), "VoltageScaler");
+    EXPECT_EQ(a.AlarmActive(), b.AlarmActive());
+    EXPECT_EQ(a.AlarmUpperLimit(), b.AlarmUpperLimit());
+    EXPECT_EQ(a.AlarmLowerLimit(), b.AlarmLowerLimit());
+    EXPECT_EQ(a.AlarmDuration(), b.AlarmDuration());
+    EXPECT_EQ(a.AlarmInterval(), b.AlarmInterval());
+    EXPECT_EQ(platform::ToMilliseconds(a.Timestamp()), platform::ToMilliseconds(b.Timestamp()));
+    for (int32_t level = 0; level < kHistoryIntervals; ++level) {
+        for (int32_t i = 0; i <= a.DemandRecent(level).UBound(); ++i) {
+            ExpectClose(a.DemandRecent(level)(i), b.DemandRecent(level)(i), "demand " + std::to_string(level));
+            ExpectClose(a.UsageRecent(level)(i), b.UsageRecent(level)(i), "usage " + std::to_string(level));
+        }
+    }
+    for (int32_t p = 0; p < kUsagePeriods; ++p) {
+        ExpectClose(a.Usage(p), b.Usage(p), "usage period");
+        ExpectClose(a.Peak(p), b.Peak(p), "peak period");
+        EXPECT_EQ(platform::ToMilliseconds(a.PeakTime(p)), platform::ToMilliseconds(b.PeakTime(p)));
+    }
+}
+
+}  // namespace
+
+TEST(MeterPersistence, RoundTripOfEveryStoredValue) {
+    for (const char* locale : {"en_US", "de_DE"}) {
+        platform::ScopedRegistryStore store;
+        RegionalSettings::ScopedLocale pin(locale);
+        const clsKillAWatt saved = BusyMeter();
+        EXPECT_TRUE(saved.SaveSettings(kSection));
+        clsKillAWatt loaded;
+        QString failure;
+        EXPECT_TRUE(loaded.LoadSettings(kSection, &failure));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ExpectSameStoredMembers(loaded, saved);
+        // The alarm counters start afresh: switched on by the load, a notice is due at the trip.
+        EXPECT_FALSE(loaded.AlarmTripped());
+    }
+}
+
+TEST(MeterPersistence, StoredTextForms) {
+    platform::ScopedRegistryStore store;
+    RegionalSettings::ScopedLocale pin("de_DE");
+    BusyMeter().SaveSettings(kSection);
+    const auto stored = [](const char* name) { return modRegistry::GetSetting(kApp, kSection, name, "?"); };
+    EXPECT_EQ(stored("AlarmActive"), "True");
+    EXPECT_EQ(stored("XBeeAddress"), "-12");
+    EXPECT_EQ(stored("AlarmLowerLimit"), "-3.25");
+    EXPECT_EQ(stored("Timestamp"), "2024-03-05 23:59:58");
+    EXPECT_EQ(stored("UsageYesterday"), "1E+308");
+    EXPECT_EQ(stored("ChannelType"), "1");
+    EXPECT_EQ(stored("DemandRecentWeek").split(',').size(), 7);
+    EXPECT_TRUE(stored("DemandRecentMinute").startsWith("33.3333333333333,66.6666666666667,100,1E+308,"));
+    clsKillAWatt fresh;
+    fresh.SaveSettings("TotalKillAWatt");
+    EXPECT_EQ(modRegistry::GetSetting(kApp, "TotalKillAWatt", "Timestamp", "?"), "00:00:00");
+    // 47 values in their order: the 46 of every meter, then the channel type.
+    QStringList names;
+    QMap<QString, QString> values;
+    ASSERT_TRUE(modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\" + kSection, names, values));
+    ASSERT_EQ(names.size(), 47);
+    EXPECT_EQ(names[0], "Name");
+    EXPECT_EQ(names[12], "Timestamp");
+    EXPECT_EQ(names[13], "DemandRecentMinute");
+    EXPECT_EQ(names[25], "UsageYesterday");
+    EXPECT_EQ(names[45], "PeakTimeSinceReset");
+    EXPECT_EQ(names[46], "ChannelType");
+}
+
+TEST(MeterPersistence, MissingAndEmptySections) {
+    platform::ScopedRegistryStore store;
+    clsKillAWatt m;
+    EXPECT_FALSE(m.LoadSettings("KillAWatts\\Nothing"));
+    EXPECT_EQ(m.Name(), "New Appliance");
+    modRegistry::SaveSetting(kApp, "KillAWatts\\Empty", "Unrelated", "x");
+    EXPECT_TRUE(m.LoadSettings("KillAWatts\\Empty"));
+    ExpectSameStoredMembers(m, clsKillAWatt());
+}
+
+TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
+    platform::ScopedRegistryStore store;
+    RegionalSettings::ScopedLocale pin("de_DE");
+    const auto put = [](const char* name, const char* text) { modRegistry::SaveSetting(kApp, kSection, name, QString(text)); };
+    put("Name", "Heater");
+    put("XBeeAddress", "40000");  // outside 16 bits: only this value keeps its default
+    put("NominalVoltage", "240");
+    put("VoltageScaler", "2");
+    put("CurrentOffset", "2000");
+    put("AlarmUpperLimit", "0,5");  // an older value in the locale's own form
+    put("DemandRecentMinute", "1,,2");
+    put("UsageRecentHour", QStringList(70, "3").join(',').toLatin1().constData());
+    put("UsageToday", "12.5");
+    clsKillAWatt m;
+    QString failure;
+    EXPECT_TRUE(m.LoadSettings(kSection, &failure));
+    EXPECT_TRUE(failure.contains("XBeeAddress")) << failure.toStdString();
+    EXPECT_EQ(m.XBeeAddress(), 0);
+    EXPECT_EQ(m.Name(), "Heater");
+    EXPECT_EQ(m.VoltageScaler(), 1.5);
+    EXPECT_EQ(m.CurrentOffset(), 1023);
+    EXPECT_EQ(m.AlarmUpperLimit(), 0.5);
+    EXPECT_EQ(m.DemandRecent(Minute)(0), 1);
+    EXPECT_EQ(m.DemandRecent(Minute)(1), 0);
+    EXPECT_EQ(m.DemandRecent(Minute)(2), 2);
+    EXPECT_EQ(m.DemandRecent(Minute)(3), NoValue);
+    EXPECT_EQ(m.UsageRecent(Hour)(59), 3);
+    EXPECT_EQ(m.Usage(Today), 12.5);
+    EXPECT_EQ(m.ChannelType(), 0);  // a section written without it is a load channel
+
+    put("VoltageScaler", "2");
+    put("NominalVoltage", "120");
+    clsKillAWatt small;
+    small.LoadSettings(kSection);
+    EXPECT_EQ(small.VoltageScaler(), 0.75);
+}
+
+TEST(MeterPersistence, LoadedTimestampRollsOverAtTheFirstSample) {
+    platform::ScopedRegistryStore store;
+    clsKillAWatt m;
+    m.AddSample(120, 0, 100, DateSerial(2024, 3, 5) + TimeSerial(10, 0, 0), 1000);
+    m.AddSample(120, 0, 100, DateSerial(2024, 3, 5) + TimeSerial(10, 0, 1), 2000);
+    const double today = m.Usage(Today);
+    m.SaveSettings(kSection);
+    clsKillAWatt loaded;
+    loaded.LoadSettings(kSection);
+    EXPECT_NEAR(loaded.Usage(Today), today, 1e-15);  // stored to 15 significant digits
+    loaded.AddSample(120, 0, 100, DateSerial(2024, 3, 6) + TimeSerial(8, 0, 0), 5000);
+    EXPECT_NEAR(loaded.Usage(Yesterday), today, 1e-15);  // no energy across a restart
+    EXPECT_EQ(loaded.Usage(Today), 0);
+}
+
+TEST(MeterPersistence, SubkeysKeepEveryMeterApart) {
+    const struct {
+        QStringList names;
+        QStringList subkeys;
+    } cases[] = {
+        {{"Fridge", "TV"}, {"Fridge", "TV"}},
+        {{"Fridge", "fridge", "FRIDGE"}, {"Fridge", "fridge (2)", "FRIDGE (3)"}},
+        {{"A", "A", "A (2)"}, {"A", "A (2)", "A (2) (2)"}},
+        {{"Shed\\Pump", ""}, {"Shed/Pump", "(no name)"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KillAWattSubkeys(c.names), c.subkeys) << c.names.join('|').toStdString();
+}
+
+TEST(MeterPersistence, MetersWithAwkwardNamesSurviveARestart) {
+    platform::ScopedRegistryStore store;
+    const QStringList names = {"Lamp", "lamp", "Shed\\Pump", ""};
+    const QStringList subkeys = KillAWattSubkeys(names);
+    for (int i = 0; i < names.size(); ++i) {
+        clsKillAWatt m;
+        m.SetName(names[i]);
+        m.SetXBeeAddress(static_cast<int16_t>(i + 1));
+        m.SaveSettings("KillAWatts\\" + subkeys[i]);
+    }
+    QStringList stored;
+    ASSERT_TRUE(modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\KillAWatts", stored));
+    ASSERT_EQ(stored.size(), 4);
+    QStringList loadedNames;
+    for (const QString& subkey : stored) {
+        clsKillAWatt m;
+        m.LoadSettings("KillAWatts\\" + subkey);
+        loadedNames.append(m.Name());
+    }
+    loadedNames.sort();
+    // A stored empty text reads as missing, so the unnamed meter comes back with the default name.
+    QStringList expected = {"Lamp", "lamp", "Shed\\Pump", "New Appliance"};
+    expected.sort();
+    EXPECT_EQ(loadedNames, expected);
+}

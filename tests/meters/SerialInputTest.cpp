@@ -1,0 +1,254 @@
+#include "FrameBuilder.h"
+#include "meters/SerialInput.h"
+#include "platform/Clock.h"
+#include "platform/OleDate.h"
+#include "support/NoValue.h"
+#include "tests/fixtures/PtyPair.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeHost : public SerialInputHost {
+public:
+    bool Busy() const override { return busy; }
+    void SetBusy(bool value) override {
+        busy = value;
+        if (value) ++busySets;
+    }
+    void SetCommPicture(const QString& key) override { pictures.append(key); }
+    void LogError(const QString& message) override { log.append(message); }
+    void RefreshDisplay() override { ++refreshes; }
+    std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const override { return meters; }
+
+    std::shared_ptr<clsKillAWatt> AddMeter(int16_t address) {
+        auto meter = std::make_shared<clsKillAWatt>();
+        meter->SetXBeeAddress(address);
+        meters.push_back(meter);
+        return meter;
+    }
+
+    bool busy = false;
+    int busySets = 0;
+    int refreshes = 0;
+    QStringList pictures;
+    QStringList log;
+    std::vector<std::shared_ptr<clsKillAWatt>> meters;
+};
+
+const QByteArray kFrame1 = IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467});
+const QByteArray kFrame2 = IOSampleFrame(2, {612, 412, 612, 412}, {529, 467, 529, 467});
+
+// A serial input on port 7, linked to a fresh pseudo-terminal.
+struct Line {
+    PtyPair pty;
+    ScopedDosDevices devices;
+    FakeHost host;
+    SerialInput input{host};
+
+    Line() {
+        devices.Link(7, pty.SlavePath());
+        PortSettings settings;
+        settings.PortNum = 7;
+        input.OpenPort(settings);
+    }
+};
+
+bool Received(const clsKillAWatt& meter) { return meter.Timestamp() != 0; }
+
+}  // namespace
+
+TEST(SerialInput, FrameInTwoHalvesIsProcessedOnce) {
+    Line line;
+    ASSERT_TRUE(line.input.commXBee.PortOpen());
+    auto meter = line.host.AddMeter(1);
+    line.pty.Write(kFrame1.left(7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.pictures.isEmpty(); }, 2000));
+    EXPECT_EQ(line.host.pictures.last(), "KILLAWATTRECEIVING");
+    EXPECT_FALSE(Received(*meter));
+    line.pty.WriteLater(kFrame1.mid(7), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*meter); }, 2000));
+    EXPECT_EQ(line.host.pictures.last(), "KILLAWATT");
+    EXPECT_NEAR(meter->Watts(), 60, 1e-9);
+    QTest::qWait(150);
+    EXPECT_EQ(line.host.busySets, 1);  // one ProcessPacket
+    EXPECT_FALSE(line.host.busy);
+}
+
+TEST(SerialInput, BytesHeldBackWhileBusyAreReadAfterwards) {
+    Line line;
+    auto meter = line.host.AddMeter(1);
+    line.host.busy = true;
+    line.pty.Write(kFrame1);
+    QTest::qWait(200);
+    EXPECT_FALSE(Received(*meter));
+    EXPECT_TRUE(line.host.pictures.isEmpty());
+    line.host.busy = false;  // nothing more is written
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received(*meter); }, 2000));
+}
+
+TEST(SerialInput, EveryFrameOfOneReadReachesItsMeters) {
+    Line line;
+    auto one = line.host.AddMeter(1);
+    auto two = line.host.AddMeter(2);
+    auto alsoTwo = line.host.AddMeter(2);
+    line.host.busy = true;  // the frames pile up as they do while the tick runs
+    line.pty.Write(kFrame1 + kFrame2);
+    QTest::qWait(100);
+    line.host.busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*two); }, 2000));
+    EXPECT_TRUE(Received(*one));
+    EXPECT_TRUE(Received(*alsoTwo));
+    EXPECT_EQ(line.host.pictures.count("KILLAWATT"), 2);
+}
+
+TEST(SerialInput, BadChecksumAndGarbageLoseOnlyThatFrame) {
+    Line line;
+    auto one = line.host.AddMeter(1);
+    auto two = line.host.AddMeter(2);
+    QByteArray bad = kFrame1;
+    bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 0x5A);
+    line.pty.Write(bad + QByteArray("\x01\x02garbage\x00\x13", 11) + kFrame2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*two); }, 2000));
+    EXPECT_FALSE(Received(*one));
+    EXPECT_TRUE(line.host.log.isEmpty());
+}
+
+TEST(SerialInput, OpenFailuresLeaveThePortClosedAndLogNothing) {
+    PtyPair pty;
+    ScopedDosDevices devices;
+    devices.Link(7, pty.SlavePath());
+    devices.Link(8, QStringLiteral("/dev/pellucor-no-such-device"));
+    struct Case {
+        const char* what;
+        PortSettings settings;
+    };
+    PortSettings missing;
+    missing.PortNum = 8;
+    PortSettings badParity;
+    badParity.PortNum = 7;
+    badParity.Parity = "X";
+    PortSettings fourBits;
+    fourBits.PortNum = 7;
+    fourBits.DataBits = "4";
+    PortSettings demo;
+    demo.PortNum = 7;
+    demo.DemoMode = true;
+    for (const Case& c : {Case{"missing device", missing}, Case{"bad parity", badParity},
+                          Case{"four data bits", fourBits}, Case{"demo mode", demo}}) {
+        FakeHost host;
+        SerialInput input(host);
+        input.OpenPort(c.settings);
+        EXPECT_FALSE(input.commXBee.PortOpen()) << c.what;
+        EXPECT_TRUE(host.log.isEmpty()) << c.what;
+    }
+    // The same device opened twice: the second stays closed.
+    FakeHost host;
+    SerialInput first(host), second(host);
+    PortSettings seven;
+    seven.PortNum = 7;
+    first.OpenPort(seven);
+    second.OpenPort(seven);
+    EXPECT_TRUE(first.commXBee.PortOpen());
+    EXPECT_FALSE(second.commXBee.PortOpen());
+    EXPECT_TRUE(host.log.isEmpty());
+    // Closing refreshes the window, also when the port was closed already.
+    first.ClosePort();
+    second.ClosePort();
+    EXPECT_FALSE(first.commXBee.PortOpen());
+    EXPECT_EQ(host.refreshes, 2);
+}
+
+TEST(SerialInput, AMeterThatFailsIsLoggedOnce) {
+    Line line;
+    auto failing = line.host.AddMeter(1);
+    auto after = line.host.AddMeter(1);
+    // Voltage samples whose span does not fit a 16-bit sum: the meter's processing overflows.
+    line.pty.Write(IOSampleFrame(1, {32767, 1000, 32767}, {498, 498, 498}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.log.isEmpty(); }, 2000));
+    QTest::qWait(100);
+    ASSERT_EQ(line.host.log.size(), 1);
+    EXPECT_TRUE(line.host.log[0].startsWith("Communications Error - ")) << line.host.log[0].toStdString();
+    EXPECT_FALSE(line.host.busy);
+    EXPECT_FALSE(Received(*after));
+    // The next frame is read as usual.
+    line.pty.Write(kFrame1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received(*after); }, 2000));
+}
+
+TEST(SerialInput, UpdateTotalKillAWatt) {
+    const double now = platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
+    platform::ScopedClock clock(now, 100000);
+    FakeHost host;
+    SerialInput input(host);
+    clsKillAWatt total;
+
+    input.UpdateTotalKillAWatt(total, now, 100000);
+    EXPECT_EQ(total.Volts(), NoValue);
+    EXPECT_EQ(total.Amps(), NoValue);
+    EXPECT_EQ(total.Watts(), 0);
+    EXPECT_EQ(total.Timestamp(), now);
+
+    host.AddMeter(1)->AddSample(120, 0.5, 100, now, 1);
+    auto generator = host.AddMeter(2);
+    generator->SetChannelType(1);
+    generator->AddSample(122, 0.3, 30, now, 1);
+    host.AddMeter(3)->AddSample(200, 9, 900, now - platform::TimeSerial(0, 0, 6), 1);  // stale
+    clock.Advance(1000);
+    input.UpdateTotalKillAWatt(total, clock.now(), clock.tick());
+    EXPECT_EQ(total.Watts(), 70);
+    EXPECT_EQ(total.Volts(), 121);
+    EXPECT_DOUBLE_EQ(total.Amps(), 0.4);
+    EXPECT_EQ(total.Timestamp(), clock.now());
+}
+
+// The simulator plays two radios (100 W, and 500 W of real power at a power factor of 0.8) into
+// a pseudo-terminal for 20 s; the meters read what it sends.
+TEST(SerialInput, EndToEndWithTheRadioSimulator) {
+    QProcess sim;
+    sim.start(QStringLiteral(PELLUCOR_XBEE_SIM),
+              {"--pty", "--meter", "1:100:1:120", "--meter", "2:500:0.8:120", "--duration", "20"});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    ASSERT_FALSE(device.isEmpty());
+
+    ScopedDosDevices devices;
+    devices.Link(5, device);
+    FakeHost host;
+    auto fridge = host.AddMeter(1);
+    auto heater = host.AddMeter(2);
+    SerialInput input(host);
+    PortSettings settings;
+    settings.PortNum = 5;
+    input.OpenPort(settings);
+    ASSERT_TRUE(input.commXBee.PortOpen());
+
+    const int32_t startTick = platform::GetTickCount();
+    int32_t firstTick[2] = {0, 0};
+    const bool simulatorEnded = QTest::qWaitFor([&] {
+        if (!firstTick[0] && Received(*fridge)) firstTick[0] = platform::GetTickCount();
+        if (!firstTick[1] && Received(*heater)) firstTick[1] = platform::GetTickCount();
+        return sim.state() == QProcess::NotRunning;
+    }, 30000);
+    ASSERT_TRUE(simulatorEnded);
+    const int32_t endTick = platform::GetTickCount();
+    EXPECT_GT(endTick - startTick, 15000);
+    EXPECT_TRUE(host.log.isEmpty()) << host.log.join('\n').toStdString();
+
+    struct Expect {
+        const clsKillAWatt& meter;
+        double watts;
+        int32_t since;
+    };
+    for (const Expect& e : {Expect{*fridge, 100, firstTick[0]}, Expect{*heater, 500, firstTick[1]}}) {
+        EXPECT_NEAR(e.meter.Volts(), 120, 0.5);
+        EXPECT_NEAR(e.meter.Watts(), e.watts, 0.5);
+        // Energy from the first to the last frame, about 2 s before the end at the most.
+        const double hours = (endTick - e.since) / 3600000.0;
+        EXPECT_NEAR(e.meter.Usage(Today), e.watts * hours, e.watts * 2.5 / 3600.0);
+    }
+}
