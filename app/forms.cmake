@@ -1,2 +1,1 @@
-target_sources(pellucor_app PRIVATE frmLogin.cpp)
-set_target_properties(pellucor_app PROPERTIES AUTOMOC ON)
+target_sources(pellucor_app PRIVATE frmInfoBox.cpp frmLogin.cpp)

@@ -1,29 +1,25 @@
 #include "App.h"
 
+#include "platform/MessageBox.h"
+
 #include <QCoreApplication>
 
 namespace platform::App {
 
-QString Title() {
-    return QStringLiteral("Pellucor");
-}
-
 int Major() {
     return PELLUCOR_VERSION_MAJOR;
 }
+
 int Minor() {
     return PELLUCOR_VERSION_MINOR;
 }
+
 int Revision() {
     return PELLUCOR_VERSION_PATCH;
 }
 
-QString Path() {
-    return QCoreApplication::applicationDirPath();
-}
-
 SingleInstance& Instance() {
-    static SingleInstance instance(Title());
+    static SingleInstance instance(ProgramTitle());
     return instance;
 }
 

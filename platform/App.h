@@ -4,19 +4,13 @@
 
 #include <QString>
 
-// What the program knows about itself, as the classic App object tells it: its title, the
-// version numbers set for the build, its folder, and whether another instance runs.
+// What the program knows about itself, as the classic App object tells it: the version
+// numbers set for the build, and whether another instance runs (its title is ProgramTitle()).
 namespace platform::App {
-
-// "Pellucor": window captions, message boxes, the settings' application name.
-QString Title();
 
 int Major();
 int Minor();
 int Revision();
-
-// The folder of the program's executable, without a trailing "/".
-QString Path();
 
 // True when another instance of the program runs for this user. The first call decides;
 // when no other runs, this instance becomes the one that later starts find (Instance()).
