@@ -28,7 +28,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) 
 }
 
 // One in ten for each of the five others, "Close" for the rest.
-QString RandomCloseCaption() {
+QString DrawCloseCaption() {
     static const QString captions[] = {QStringLiteral("Darn!"), QStringLiteral("Whatever..."),
                                        QStringLiteral("Oh Well"), QStringLiteral("Dang"),
                                        QStringLiteral("Bah!")};
@@ -95,7 +95,7 @@ void frmInfoBox::Fill(const QString& prompt, int16_t infoBoxStyle, const QString
     rtbInfo->setPlainText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     cmdPrint->setVisible(infoBoxStyle & ShowPrint);
     cmdSave->setVisible(infoBoxStyle & ShowSave);
-    if (infoBoxStyle & RandomCloseCaption) cmdClose->setText(::RandomCloseCaption());
+    if (infoBoxStyle & RandomCloseCaption) cmdClose->setText(DrawCloseCaption());
 }
 
 QString frmInfoBox::Text() const {

@@ -60,21 +60,12 @@ std::optional<QByteArray> KeyFolder() {
     return native;
 }
 
-bool ReadExactly(int fd, unsigned char* buffer, size_t size) {
+// Moves all Size bytes with read or write, resuming after interruptions and short counts.
+template <typename Io, typename Byte>
+bool Exactly(Io io, int fd, Byte* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = read(fd, buffer + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteExactly(int fd, const unsigned char* buffer, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, buffer + done, size - done);
+        const ssize_t n = io(fd, buffer + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -91,7 +82,7 @@ ReadResult ReadKeyFile(const QByteArray& file, Key& key) {
     struct stat info {};
     const bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
                     info.st_size == static_cast<off_t>(Key::size()) &&
-                    ReadExactly(fd, key.data(), Key::size());
+                    Exactly(read, fd, key.data(), Key::size());
     close(fd);
     return ok ? ReadResult::Read : ReadResult::Unusable;
 }
@@ -105,7 +96,8 @@ bool CreateKeyFile(const QByteArray& folder, const QByteArray& file) {
     if (fd < 0) return false;
     Key key;
     randombytes_buf(key.data(), Key::size());
-    bool ok = fchmod(fd, 0600) == 0 && WriteExactly(fd, key.data(), Key::size()) && fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, 0600) == 0 && Exactly(write, fd, key.data(), Key::size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && (link(temp.constData(), file.constData()) == 0 || errno == EEXIST);
     unlink(temp.constData());
