@@ -33,4 +33,6 @@ bool PrevInstance() {
     return another;
 }
 
+QString Path() { return QCoreApplication::applicationDirPath(); }
+
 }  // namespace platform::App

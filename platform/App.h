@@ -12,6 +12,9 @@ int Major();
 int Minor();
 int Revision();
 
+// The folder of the program's executable, without a trailing "/".
+QString Path();
+
 // True when another instance of the program runs for this user. The first call decides;
 // when no other runs, this instance becomes the one that later starts find (Instance()).
 bool PrevInstance();

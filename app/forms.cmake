@@ -1,1 +1,0 @@
-target_sources(pellucor_app PRIVATE frmInfoBox.cpp frmLogin.cpp)
