@@ -41,7 +41,7 @@ void SerialInput::ProcessCommInput() {
         // frames whenever Busy held them back.
         XBee.ParseBytes(bytes, [this](const clsXBee& frame) {
             host_.SetCommPicture(QStringLiteral("KILLAWATT"));
-            for (const auto& meter : host_.GetAllKillAWatts()) {
+            for (const auto& meter : host_.KillAWatts()) {
                 if (meter->XBeeAddress() != frame.SourceAddress()) continue;
                 struct BusyScope {
                     SerialInputHost& host;
@@ -59,7 +59,7 @@ void SerialInput::ProcessCommInput() {
 void SerialInput::UpdateTotalKillAWatt(clsKillAWatt& total, double when, int32_t tick) {
     double voltsSum = 0, ampsSum = 0, watts = 0;
     int voltsCount = 0, ampsCount = 0;
-    for (const auto& meter : host_.GetAllKillAWatts()) {
+    for (const auto& meter : host_.KillAWatts()) {
         if (!meter->IsReceiving()) continue;
         if (meter->Volts() != NoValue) {
             voltsSum += meter->Volts();

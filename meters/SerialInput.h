@@ -23,7 +23,7 @@ public:
     virtual void LogError(const QString& message) = 0;
     virtual void RefreshDisplay() = 0;
     // The meters in collection order, held so that none is freed while it works.
-    virtual std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const = 0;
+    virtual std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const = 0;
 };
 
 // The program settings that say which port to open, and how.

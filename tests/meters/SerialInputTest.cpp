@@ -22,7 +22,7 @@ public:
     void SetCommPicture(const QString& key) override { pictures.append(key); }
     void LogError(const QString& message) override { log.append(message); }
     void RefreshDisplay() override { ++refreshes; }
-    std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const override { return meters; }
+    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override { return meters; }
 
     std::shared_ptr<clsKillAWatt> AddMeter(int16_t address) {
         auto meter = std::make_shared<clsKillAWatt>();
