@@ -6,7 +6,8 @@ set -euo pipefail
 PELLUCOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev
-  libsqlite3-dev libsodium-dev
+  libsqlite3-dev libsodium-dev libasound2-dev
+  unrtf poppler-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,6 +1,7 @@
 #include "modRegistry.h"
 
 #include "platform/ProgramError.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "support/StoredText.h"
 
@@ -12,7 +13,6 @@ namespace {
 using platform::RegistryKey;
 using platform::RegistryError::Success;
 
-const QString kProgramTitle = QStringLiteral("Pellucor");
 
 // The section operations' value name: "*" stands for the unnamed value.
 QString ValueName(const QString& key) {
@@ -52,7 +52,7 @@ QStringList SubKeys(const QString& path) {
 
 QString GetKeyPath(const QString& appName, const QString& section) {
     QString path =
-        QStringLiteral("Software\\Brackwen\\") + (appName.isEmpty() ? kProgramTitle : appName);
+        QStringLiteral("Software\\Brackwen\\") + (appName.isEmpty() ? platform::ProgramTitle() : appName);
     if (!section.isEmpty()) path += u'\\' + section;
     return path;
 }
@@ -104,7 +104,7 @@ bool SectionExists(const QString& appName, const QString& section) {
 }
 
 void ConvertSettings(const QString& appName, bool overwrite) {
-    const QString app = appName.isEmpty() ? kProgramTitle : appName;
+    const QString app = appName.isEmpty() ? platform::ProgramTitle() : appName;
     if (!overwrite && RegKeyExists(HKEY_CURRENT_USER, GetKeyPath(app, QString()))) return;
     const QString legacy = QString::fromUtf16(kLegacySettingsKey) + u'\\' + app;
     QStringList sections;

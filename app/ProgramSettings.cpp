@@ -1,0 +1,189 @@
+#include "ProgramSettings.h"
+
+#include "platform/App.h"
+#include "platform/MessageBox.h"
+#include "platform/ProtectedData.h"
+#include "support/StoredText.h"
+#include "support/modNumeric.h"
+#include "support/modRegistry.h"
+
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+ProgramSettings Settings;
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings");
+
+// The main window's AlwaysOnTop is read and written with the settings but is not one of them.
+struct WindowField {};
+
+using Member = std::variant<bool ProgramSettings::*, int16_t ProgramSettings::*, int32_t ProgramSettings::*,
+                            double ProgramSettings::*, QString ProgramSettings::*, WindowField>;
+
+struct Row {
+    const char* name;
+    Member member;
+    bool protectedText = false;  // stored encrypted for the user
+};
+
+#define ROW(name, ...) Row { #name, &ProgramSettings::name, ##__VA_ARGS__ }
+
+// In the order start-up reads them.
+const std::vector<Row>& Rows() {
+    static const std::vector<Row> rows = {
+        Row{"AlwaysOnTop", WindowField{}},
+        ROW(ShowAtLaunch), ROW(AutoUpdate), ROW(RunAtStartup), ROW(DemoMode), ROW(PortNum),
+        ROW(BaudRate), ROW(Parity), ROW(DataBits), ROW(StopBits), ROW(ServiceState), ROW(Mils),
+        ROW(CO2perKWh), ROW(LogToCSV), ROW(CSVFilename), ROW(CSVInterval), ROW(LogToPachube),
+        ROW(PachubeInterval), ROW(PachubeFeedURL), ROW(PachubeAPIKey, true), ROW(LogToGoogle),
+        ROW(GoogleUsername), ROW(GooglePassword, true), ROW(GoogleInterval), ROW(GoogleDocName),
+        ROW(GoogleWorksheetName), ROW(GoogleSpreadsheetsFeed), ROW(GoogleWorksheetsFeed),
+        ROW(GoogleListFeed), ROW(LogToPowerMeter), ROW(PowerMeterInterval),
+        ROW(PowerMeterAuthInfo, true), ROW(LogToTwitter), ROW(AlarmsToTwitter),
+        ROW(TwitterUsername), ROW(TwitterPassword, true), ROW(TwitterMessage),
+        ROW(TwitterAlarmMessage), ROW(TwitterInterval),
+    };
+    return rows;
+}
+
+#undef ROW
+
+// The order the exit writes them in (not quite the reading order).
+const char* const kExitOrder[] = {
+    "AlwaysOnTop", "ShowAtLaunch", "AutoUpdate", "RunAtStartup", "DemoMode", "PortNum", "BaudRate",
+    "Parity", "DataBits", "StopBits", "LogToCSV", "CSVFilename", "CSVInterval", "LogToPachube",
+    "PachubeInterval", "PachubeFeedURL", "PachubeAPIKey", "LogToGoogle", "GoogleInterval",
+    "GoogleUsername", "GooglePassword", "GoogleDocName", "GoogleWorksheetName",
+    "GoogleSpreadsheetsFeed", "GoogleWorksheetsFeed", "GoogleListFeed", "LogToPowerMeter",
+    "PowerMeterInterval", "PowerMeterAuthInfo", "LogToTwitter", "AlarmsToTwitter",
+    "TwitterInterval", "TwitterUsername", "TwitterPassword", "TwitterMessage",
+    "TwitterAlarmMessage",
+};
+
+const Row& RowNamed(const char* name) {
+    for (const Row& row : Rows())
+        if (qstrcmp(row.name, name) == 0) return row;
+    Q_UNREACHABLE();
+}
+
+QString App() { return platform::ProgramTitle(); }
+
+// The value a row holds now, as SaveSetting takes it.
+QVariant Value(const Row& row, const ProgramSettings& s, bool alwaysOnTop) {
+    return std::visit(
+        [&](auto member) -> QVariant {
+            if constexpr (std::is_same_v<decltype(member), WindowField>) {
+                return alwaysOnTop;
+            } else {
+                return QVariant::fromValue(s.*member);
+            }
+        },
+        row.member);
+}
+
+// Converts the stored text into the row's member; false when it does not convert.
+bool Assign(const Row& row, const QString& text, ProgramSettings& s, bool& alwaysOnTop) {
+    bool ok = true;
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, WindowField>) {
+                const bool v = StoredText::ParseBoolean(text, &ok);
+                if (ok) alwaysOnTop = v;
+            } else if constexpr (std::is_same_v<M, bool ProgramSettings::*>) {
+                const bool v = StoredText::ParseBoolean(text, &ok);
+                if (ok) s.*member = v;
+            } else if constexpr (std::is_same_v<M, int16_t ProgramSettings::*>) {
+                const int16_t v = StoredText::ParseInteger(text, &ok);
+                if (ok) s.*member = v;
+            } else if constexpr (std::is_same_v<M, int32_t ProgramSettings::*>) {
+                const int32_t v = StoredText::ParseLong(text, &ok);
+                if (ok) s.*member = v;
+            } else if constexpr (std::is_same_v<M, double ProgramSettings::*>) {
+                const double v = StoredText::ParseNumber(text, &ok);
+                if (ok) s.*member = v;
+            } else {
+                s.*member = row.protectedText ? platform::ProtectedData::Unprotect(text) : text;
+            }
+        },
+        row.member);
+    return ok;
+}
+
+QString Unreadable(const QString& name, const QString& text) {
+    return QStringLiteral("The stored setting \"%1\" could not be read: \"%2\"").arg(name, text);
+}
+
+void AppendLine(QString& lines, const QString& line) {
+    if (!lines.isEmpty()) lines += QStringLiteral("\r\n");
+    lines += line;
+}
+
+}  // namespace
+
+QString ProgramSettings::DefaultCSVFilename() { return platform::App::Path() + QStringLiteral("/pellucor.csv"); }
+
+namespace ProgramSettingsStore {
+
+QString LoadSettings(bool& alwaysOnTop) {
+    const ProgramSettings defaults;
+    Settings = defaults;
+    alwaysOnTop = false;
+    QString failures;
+    for (const Row& row : Rows()) {
+        const QString defaultText = StoredText::FormatValue(Value(row, defaults, false));
+        const QString text = modRegistry::GetSetting(App(), kSection, QString::fromLatin1(row.name), defaultText);
+        if (!Assign(row, text, Settings, alwaysOnTop)) AppendLine(failures, Unreadable(QString::fromLatin1(row.name), text));
+    }
+    return failures;
+}
+
+int32_t LoadDisplaySelection(const QString& name, QString& failures) {
+    const QString text = modRegistry::GetSetting(App(), kSection, name, QStringLiteral("0"));
+    bool ok = false;
+    const int32_t value = StoredText::ParseLong(text, &ok);
+    if (ok) return value;
+    AppendLine(failures, Unreadable(name, text));
+    return 0;
+}
+
+void ClampIntervals() {
+    using modNumeric::ClampLong;
+    Settings.CSVInterval = ClampLong(Settings.CSVInterval, 60, 3600);
+    Settings.GoogleInterval = ClampLong(Settings.GoogleInterval, 60, 3600);
+    Settings.PachubeInterval = ClampLong(Settings.PachubeInterval, 60, 3600);
+    Settings.PowerMeterInterval = ClampLong(Settings.PowerMeterInterval, 600, 3600);
+    Settings.TwitterInterval = ClampLong(Settings.TwitterInterval, 1, 24);
+}
+
+QString SaveSettings(bool alwaysOnTop, const DisplaySelections& selections) {
+    QString failures;
+    for (const char* name : kExitOrder) {
+        const Row& row = RowNamed(name);
+        QVariant value = Value(row, Settings, alwaysOnTop);
+        if (row.protectedText) {
+            // A secret never reaches the store in the clear: without a key it is not written.
+            const std::optional<QString> sealed = platform::ProtectedData::Protect(value.toString());
+            if (!sealed) {
+                AppendLine(failures, QStringLiteral("The setting \"%1\" could not be stored encrypted; the stored value was kept.")
+                                         .arg(QString::fromLatin1(name)));
+                continue;
+            }
+            value = *sealed;
+        }
+        modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
+    }
+    const std::pair<const char*, int32_t> displays[] = {
+        {"CurrentUnit", selections.CurrentUnit},   {"CurrentInterval", selections.CurrentInterval},
+        {"RecentUnit", selections.RecentUnit},     {"RecentInterval", selections.RecentInterval},
+        {"TotalUnit", selections.TotalUnit},
+    };
+    for (const auto& [name, value] : displays) modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
+    return failures;
+}
+
+}  // namespace ProgramSettingsStore

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The program's settings: program-wide variables, each named like its value in the registry
+// section "Settings", with its built-in default. They are read once at start-up and are the
+// settings from then on; the exit and the options dialog write them back.
+struct ProgramSettings {
+    bool ShowAtLaunch = true;
+    bool AutoUpdate = true;
+    bool RunAtStartup = false;
+    bool DemoMode = false;
+    int16_t PortNum = 3;
+    QString BaudRate = QStringLiteral("9600");
+    QString Parity = QStringLiteral("N");
+    QString DataBits = QStringLiteral("8");
+    QString StopBits = QStringLiteral("1");
+    int16_t ServiceState = 0;
+    double Mils = 0.106;       // price per kWh
+    double CO2perKWh = 0.1251;  // lbs of CO2 per kWh
+    bool LogToCSV = true;
+    QString CSVFilename = DefaultCSVFilename();
+    int32_t CSVInterval = 300;  // seconds
+    bool LogToPachube = false;
+    int32_t PachubeInterval = 300;
+    QString PachubeFeedURL = QStringLiteral("http://www.pachube.com/api/feeds/1234.xml");
+    QString PachubeAPIKey = QStringLiteral("Your Pachube feed API Key should be pasted here...");
+    bool LogToGoogle = false;
+    QString GoogleUsername;
+    QString GooglePassword;
+    int32_t GoogleInterval = 300;
+    QString GoogleDocName = QStringLiteral("pellucor");
+    QString GoogleWorksheetName = QStringLiteral("Sheet1");
+    QString GoogleSpreadsheetsFeed;
+    QString GoogleWorksheetsFeed;
+    QString GoogleListFeed;
+    bool LogToPowerMeter = false;
+    int32_t PowerMeterInterval = 600;
+    QString PowerMeterAuthInfo =
+        QStringLiteral("Your complete Google PowerMeter Authentication Info should be pasted here...");
+    bool LogToTwitter = false;
+    bool AlarmsToTwitter = false;
+    QString TwitterUsername;
+    QString TwitterPassword;
+    QString TwitterMessage = QStringLiteral("Currently using %W, %D so far today, %Y yesterday.");
+    QString TwitterAlarmMessage = QStringLiteral("The %N has generated an alarm! It is currently using %W of power.");
+    int32_t TwitterInterval = 24;  // hours
+
+    bool operator==(const ProgramSettings&) const = default;
+
+    // The program's folder followed by "pellucor.csv".
+    static QString DefaultCSVFilename();
+};
+
+// The settings of this run.
+extern ProgramSettings Settings;
+
+// The display selections of the pages, stored beside the settings.
+struct DisplaySelections {
+    int32_t CurrentUnit = 0;
+    int32_t CurrentInterval = 0;
+    int32_t RecentUnit = 0;
+    int32_t RecentInterval = 0;
+    int32_t TotalUnit = 0;
+};
+
+namespace ProgramSettingsStore {
+
+// Reads every setting into Settings and the main window's AlwaysOnTop, in the stored order.
+// Each value converts on its own: one that does not keeps its default, and the description
+// of every such value is returned for the start-up to report once (empty when all read).
+QString LoadSettings(bool& alwaysOnTop);
+
+// One display selection (default 0); a stored text that is no number gives 0 and a report.
+int32_t LoadDisplaySelection(const QString& name, QString& failures);
+
+// Holds the logging intervals within their limits; start-up runs it after the load.
+void ClampIntervals();
+
+// The exit's save: every setting but ServiceState, Mils and CO2perKWh, then the display
+// selections. A protected setting whose encryption is not possible is not written at all (the
+// stored value stays); the returned text says which, empty when everything was written.
+QString SaveSettings(bool alwaysOnTop, const DisplaySelections& selections);
+
+}  // namespace ProgramSettingsStore

@@ -1,0 +1,38 @@
+#include "App.h"
+
+#include "platform/MessageBox.h"
+
+#include <QCoreApplication>
+
+namespace platform::App {
+
+int Major() {
+    return PELLUCOR_VERSION_MAJOR;
+}
+
+int Minor() {
+    return PELLUCOR_VERSION_MINOR;
+}
+
+int Revision() {
+    return PELLUCOR_VERSION_PATCH;
+}
+
+SingleInstance& Instance() {
+    static SingleInstance instance(ProgramTitle());
+    return instance;
+}
+
+bool PrevInstance() {
+    static const bool another = [] {
+        const bool claimed = Instance().Claim();
+        // The socket must close while the application's event dispatcher still exists.
+        if (claimed) qAddPostRoutine([] { Instance().Release(); });
+        return !claimed;
+    }();
+    return another;
+}
+
+QString Path() { return QCoreApplication::applicationDirPath(); }
+
+}  // namespace platform::App

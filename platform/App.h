@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/SingleInstance.h"
+
+#include <QString>
+
+// What the program knows about itself, as the classic App object tells it: the version
+// numbers set for the build, and whether another instance runs (its title is ProgramTitle()).
+namespace platform::App {
+
+int Major();
+int Minor();
+int Revision();
+
+// The folder of the program's executable, without a trailing "/".
+QString Path();
+
+// True when another instance of the program runs for this user. The first call decides;
+// when no other runs, this instance becomes the one that later starts find (Instance()).
+bool PrevInstance();
+
+// The program's guard of its single instance (answers later starts while this one runs).
+SingleInstance& Instance();
+
+}  // namespace platform::App

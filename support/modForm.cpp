@@ -1,0 +1,174 @@
+#include "modForm.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "support/StoredText.h"
+#include "support/modRegistry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace modForm {
+namespace {
+
+const QString kSection = QStringLiteral("WindowSettings");
+const char kStartUpPosition[] = "StartUpPosition";
+
+// A stored field as a single-precision number; nullopt when it is none (or too large).
+std::optional<float> ToSingle(const QString& field) {
+    bool ok = false;
+    const double value = StoredText::ParseNumber(field.trimmed(), &ok);
+    const auto single = static_cast<float>(value);
+    if (!ok || !std::isfinite(single)) return std::nullopt;
+    return single;
+}
+
+// A stored field as a 16-bit integer, halves rounded to the even neighbour.
+std::optional<int16_t> ToInteger(const QString& field) {
+    bool ok = false;
+    const double value = std::nearbyint(StoredText::ParseNumber(field.trimmed(), &ok));
+    if (!ok || !(value >= std::numeric_limits<int16_t>::min() &&
+                 value <= std::numeric_limits<int16_t>::max()))
+        return std::nullopt;
+    return static_cast<int16_t>(value);
+}
+
+QStringList StoredFields(const QWidget* form) {
+    return modRegistry::GetSetting(platform::ProgramTitle(), kSection, form->objectName(),
+                                   QString())
+        .split(QLatin1Char(','));
+}
+
+QSize ScreenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+int16_t WindowState(const QWidget* form) {
+    const Qt::WindowStates state = form->window()->windowState();
+    if (state & Qt::WindowMinimized) return vbMinimized;
+    if (state & Qt::WindowMaximized) return vbMaximized;
+    return vbNormal;
+}
+
+void SetWindowState(QWidget* form, int16_t state) {
+    Qt::WindowStates flags = form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    switch (state) {
+        case vbNormal:
+            break;
+        case vbMinimized:
+            flags |= Qt::WindowMinimized;
+            break;
+        case vbMaximized:
+            flags |= Qt::WindowMaximized;
+            break;
+        default:
+            return;  // no such state: left as it is
+    }
+    form->setWindowState(flags);
+}
+
+bool IsSizable(const QWidget* form) {
+    return form->minimumSize() != form->maximumSize();
+}
+
+}  // namespace
+
+void SetStartUpPosition(QWidget* form, StartUpPosition position) {
+    form->setProperty(kStartUpPosition, int(position));
+}
+
+void SetAlwaysOnTop(QWidget* form, bool onTop) {
+    QWidget* window = form->window();
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow* handle = window->windowHandle()) {
+        // Told to the window system through the native window; the widget only records it.
+        handle->setFlags(flags);
+        window->overrideWindowFlags(flags);
+    } else {
+        window->setWindowFlags(flags);  // no native window yet: applies when it is shown
+    }
+}
+
+// Sizes are the window's own, without the frame that the window manager adds: before a
+// window is shown its frame is unknown, and a size stored with it would grow by the frame
+// at every start. Positions are those of the outer frame, as QWidget::move places them.
+void LoadWindowSettings(QWidget* form, int16_t defaultState) {
+    const QStringList fields = StoredFields(form);
+    float left = -1, top = -1, width = 0, height = 0;
+    int16_t state = 0;
+    if (fields.size() == 5) {
+        left = ToSingle(fields[0]).value_or(left);
+        top = ToSingle(fields[1]).value_or(top);
+        width = ToSingle(fields[2]).value_or(width);
+        height = ToSingle(fields[3]).value_or(height);
+        state = ToInteger(fields[4]).value_or(state);
+    } else {
+        state = defaultState;
+    }
+    if (width == 0) width = float(platform::PixelsToTwips(form->width()));
+    if (height == 0) height = float(platform::PixelsToTwips(form->height()));
+
+    const QSize screen = ScreenSize();
+    const auto screenWidth = float(platform::PixelsToTwips(screen.width()));
+    const auto screenHeight = float(platform::PixelsToTwips(screen.height()));
+    if (left >= screenWidth) left = screenWidth - width;
+    if (top >= screenHeight) top = screenHeight - height;
+    // A stored -1 is centred too.
+    if (left == -1)
+        left = screenWidth / 2 - float(platform::PixelsToTwips(form->frameGeometry().width())) / 2;
+    if (top == -1)
+        top = screenHeight / 2 - float(platform::PixelsToTwips(form->frameGeometry().height())) / 2;
+
+    const QSize size(platform::TwipsToPixels(width), platform::TwipsToPixels(height));
+    const QPoint position(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+    if (form->property(kStartUpPosition).toInt() != vbStartUpManual) {
+        form->resize(size);  // the platform places it
+    } else if (IsSizable(form)) {
+        form->move(position);
+        form->resize(size);
+    } else {
+        form->move(position);
+    }
+    SetWindowState(form, state);
+}
+
+void SaveWindowSettings(QWidget* form) {
+    // A stored field that does not convert counts as 0, as a missing text does; only a
+    // hand-edited text can hold one, and the form's own values replace it when it is normal.
+    const QStringList fields = StoredFields(form);
+    float stored[4] = {0, 0, 0, 0};
+    if (fields.size() == 5) {
+        for (int i = 0; i < 4; ++i) stored[i] = ToSingle(fields[i]).value_or(0);
+    }
+    const int16_t state = WindowState(form);
+    if (state == vbNormal) {
+        const QRect frame = form->frameGeometry();
+        stored[0] = float(platform::PixelsToTwips(frame.x()));
+        stored[1] = float(platform::PixelsToTwips(frame.y()));
+        stored[2] = float(platform::PixelsToTwips(form->width()));
+        stored[3] = float(platform::PixelsToTwips(form->height()));
+    }
+    QStringList text;
+    for (const float value : stored) text << StoredText::FormatNumber(value);
+    text << QString::number(state);
+    modRegistry::SaveSetting(platform::ProgramTitle(), kSection, form->objectName(),
+                             text.join(QLatin1Char(',')));
+}
+
+void BringToForeground(QWidget* form) {
+    QWidget* window = form->window();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace modForm
