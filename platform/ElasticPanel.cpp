@@ -43,12 +43,19 @@ void ElasticPanel::SetLeft(int32_t twips) {
     move(PixelsFromTwips(twips), y());
 }
 
+int32_t ElasticPanel::Left() const {
+    // Moved by other means (setGeometry, a layout), the panel's edge is where it now stands.
+    return PixelsFromTwips(left_) == x() ? left_ : TwipsFromPixels(x());
+}
+
 void ElasticPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     QRect area = contentsRect();
     if (picture_) {
-        const QSize size = picture_->Size().boundedTo(area.size());
+        QSize size = picture_->Size();
+        if (size.width() > area.width() || size.height() > area.height())
+            size.scale(area.size(), Qt::KeepAspectRatio);
         const QRect place = QStyle::alignedRect(layoutDirection(), alignment_, size, area);
         painter.drawPixmap(place, picture_->Pixmap(size, devicePixelRatioF()));
         if (caption_.isEmpty()) return;

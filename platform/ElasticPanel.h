@@ -31,9 +31,9 @@ public:
     const std::shared_ptr<const platform::Picture>& Picture() const { return picture_; }
     void SetPicture(std::shared_ptr<const platform::Picture> picture);
 
-    // The left edge in twips relative to the parent. Moving the panel only through this keeps
-    // the value exact.
-    int32_t Left() const { return left_; }
+    // The left edge in twips relative to the parent: exactly as set, while the panel stands
+    // at the pixel nearest to it; a move by other means sets it from the new pixel position.
+    int32_t Left() const;
     void SetLeft(int32_t twips);
 
 signals:

@@ -61,6 +61,17 @@ TEST(ElasticPanel, LeftEdgeIsKeptInTwipsNotReadBackFromPixels) {
     for (int step = 0; step < 300; ++step) strip->SetLeft(strip->Left() + 15);
     EXPECT_EQ(strip->Left(), 0);
     EXPECT_EQ(strip->pos(), QPoint(0, 10));
+
+    // Placed by other means, shown or not, the panel takes its edge from where it stands.
+    strip->move(-7, 10);
+    EXPECT_EQ(strip->Left(), -105);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    strip->SetLeft(-4508);
+    strip->setGeometry(20, 10, 1200, 150);
+    EXPECT_EQ(strip->Left(), 300);
+    strip->SetLeft(-4508);
+    EXPECT_EQ(strip->Left(), -4508);
 }
 
 TEST(ElasticPanel, ShowsThePictureObjectItWasGiven) {
