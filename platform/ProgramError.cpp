@@ -23,3 +23,11 @@ ProgramError ProgramError::SubscriptOutOfRange(const QString& source) {
 ProgramError ProgramError::TypeMismatch(const QString& source) {
     return {ErrorNumber::TypeMismatch, source, QStringLiteral("Type mismatch")};
 }
+
+ProgramError ProgramError::ElementNotFound(const QString& source) {
+    return {ErrorNumber::ElementNotFound, source, QStringLiteral("Element not found")};
+}
+
+ProgramError ProgramError::KeyNotUnique(const QString& source) {
+    return {ErrorNumber::KeyNotUnique, source, QStringLiteral("Key is not unique in collection")};
+}

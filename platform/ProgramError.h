@@ -22,6 +22,9 @@ public:
     static ProgramError Overflow(const QString& source);
     static ProgramError SubscriptOutOfRange(const QString& source);
     static ProgramError TypeMismatch(const QString& source);
+    // The errors of a keyed list: a key not present, a key added twice.
+    static ProgramError ElementNotFound(const QString& source);
+    static ProgramError KeyNotUnique(const QString& source);
 
 private:
     int number_;
@@ -35,4 +38,6 @@ inline constexpr int InvalidProcedureCall = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int TypeMismatch = 13;
+inline constexpr int ElementNotFound = 35601;
+inline constexpr int KeyNotUnique = 35602;
 }  // namespace ErrorNumber

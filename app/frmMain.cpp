@@ -1,0 +1,705 @@
+#include "frmMain.h"
+
+#include "app/PowerText.h"
+#include "app/Selector.h"
+#include "app/frmInfoBox.h"
+#include "meters/frmEditKillAWatt.h"
+#include "platform/Clock.h"
+#include "platform/ElasticPanel.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramError.h"
+#include "platform/Registry.h"
+#include "platform/StatusBar.h"
+#include "platform/TabStrip.h"
+#include "platform/Twips.h"
+#include "resources/MainWindowImages.h"
+#include "support/modDate.h"
+#include "support/modForm.h"
+#include "support/modFormatting.h"
+#include "support/modMsgBox.h"
+#include "support/modNumeric.h"
+#include "support/modPrevInstance.h"
+#include "support/modRegistry.h"
+#include "support/modSysTray.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kMeterSection = QStringLiteral("KillAWatts");
+const QString kTotalSection = QStringLiteral("TotalKillAWatt");
+
+// The page geometry, in twips: each page is as wide as the window that shows it.
+constexpr int32_t kPageWidth = 4500;
+constexpr int32_t kPageHeight = 2985;
+constexpr int32_t kSlideStep = 15;
+constexpr int kPages = 4;
+
+// The accounts are saved this often while the program runs, so a crash or a power cut loses
+// minutes, not months.
+constexpr int kSaveIntervalMs = 5 * 60 * 1000;
+
+int Px(double twips) { return platform::TwipsToPixels(twips); }
+
+void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height) {
+    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+// Restores Busy and the timer whatever happens inside the tick.
+class TickScope {
+public:
+    TickScope(frmMain& form) : form_(form) {
+        form_.tmrUpdate.stop();
+        form_.SetBusy(true);
+    }
+    ~TickScope() {
+        form_.SetBusy(false);
+        form_.tmrUpdate.start();
+    }
+    TickScope(const TickScope&) = delete;
+    TickScope& operator=(const TickScope&) = delete;
+
+private:
+    frmMain& form_;
+};
+
+}  // namespace
+
+frmMain::frmMain() : serial(*this) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(platform::ProgramTitle());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate.setInterval(1000);
+    tmrUpdate.setSingleShot(true);  // every tick switches it on again when it ends
+    connect(&tmrUpdate, &QTimer::timeout, this, &frmMain::tmrUpdate_Timer);
+    tmrSave.setInterval(kSaveIntervalMs);
+    connect(&tmrSave, &QTimer::timeout, this, &frmMain::SaveKillAWatts);
+    MainWindowImages::FillImlIcons(imlIcons);
+    MainWindowImages::FillImlUnits(imlUnits);
+    MainWindowImages::FillImlIntervals(imlIntervals);
+    BuildWindow();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::BuildWindow() {
+    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    const char* const pageNames[kPages] = {"&Current Conditions", "&Graph of Recent Values", "&Total Usage",
+                                           "&Last Kill-A-Watt Packet"};
+    for (int i = 0; i < kPages; ++i) {
+        mnuViewSub[i] = view->addAction(QString::fromLatin1(pageNames[i]));
+        mnuViewSub[i]->setObjectName(QStringLiteral("mnuViewSub_%1").arg(i));
+        mnuViewSub[i]->setCheckable(true);
+        connect(mnuViewSub[i], &QAction::triggered, this, [this, i] {
+            int16_t page = static_cast<int16_t>(i + 1);
+            ShowPage(page);
+        });
+    }
+
+    tabKillAWatt = new platform::TabStrip(this);
+    tabKillAWatt->setObjectName(QStringLiteral("tabKillAWatt"));
+    tabKillAWatt->AddTab(QStringLiteral("Total"));
+    connect(tabKillAWatt, &platform::TabStrip::Click, this, &frmMain::tabKillAWatt_Click);
+    connect(tabKillAWatt, &platform::TabStrip::DblClick, this, &frmMain::tabKillAWatt_DblClick);
+    setCentralWidget(tabKillAWatt);
+    QWidget* client = tabKillAWatt->ClientArea();
+    client->setFixedSize(Px(kPageWidth + 120), Px(kPageHeight + 495));
+
+    // The header: back, the page dots, forward.
+    elaHeader = new platform::ElasticPanel(client);
+    elaHeader->setObjectName(QStringLiteral("elaHeader"));
+    Place(elaHeader, 60, 60, kPageWidth, 375);
+    for (int i = 0; i < 2; ++i) {
+        elaNavigation[i] = new platform::ElasticPanel(elaHeader);
+        elaNavigation[i]->setObjectName(QStringLiteral("elaNavigation_%1").arg(i));
+        elaNavigation[i]->SetPicture(imlIcons.ListImages(i == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+        Place(elaNavigation[i], i == 0 ? 0 : kPageWidth - 375, 0, 375, 375);
+        connect(elaNavigation[i], &platform::ElasticPanel::MouseDown, this, [this, i] { elaNavigation_MouseDown(i); });
+        connect(elaNavigation[i], &platform::ElasticPanel::MouseUp, this, [this, i] { elaNavigation_MouseUp(i); });
+    }
+    elaPageIndicator = new platform::ElasticPanel(elaHeader);
+    elaPageIndicator->setObjectName(QStringLiteral("elaPageIndicator"));
+    Place(elaPageIndicator, kPageWidth / 2 - 600, 60, 1200, 255);
+    for (int i = 0; i < kPages; ++i) {
+        shpPage[i] = new platform::ElasticPanel(elaPageIndicator);
+        shpPage[i]->setObjectName(QStringLiteral("shpPage_%1").arg(i));
+        shpPage[i]->SetPicture(imlIcons.ListImages(QStringLiteral("PAGEDOT_UNSELECTED")));
+        Place(shpPage[i], 120 + i * 255, 0, 240, 255);
+    }
+
+    // The page window and the strip of pages that slides behind it.
+    elaWindow = new platform::ElasticPanel(client);
+    elaWindow->setObjectName(QStringLiteral("elaWindow"));
+    elaWindow->setFrameShape(QFrame::StyledPanel);
+    Place(elaWindow, 60, 495, kPageWidth, kPageHeight);
+    connect(elaWindow, &platform::ElasticPanel::DblClick, this, &frmMain::elaWindow_DblClick);
+    elaScroller = new platform::ElasticPanel(elaWindow);
+    elaScroller->setObjectName(QStringLiteral("elaScroller"));
+    Place(elaScroller, 0, 0, kPageWidth * kPages, kPageHeight);
+    elaScroller->SetLeft(0);
+    for (int i = 0; i < kPages; ++i) {
+        elaPage[i] = new platform::ElasticPanel(elaScroller);
+        elaPage[i]->setObjectName(QStringLiteral("elaPage_%1").arg(i));
+        Place(elaPage[i], i * kPageWidth, 0, kPageWidth, kPageHeight);
+    }
+
+    const QStringList units = {QStringLiteral("POWER"), QStringLiteral("ENERGY"), QStringLiteral("COST"), QStringLiteral("CO2")};
+    const QStringList intervals = {QStringLiteral("MIN"),  QStringLiteral("HOUR"), QStringLiteral("DAY"),
+                                   QStringLiteral("WEEK"), QStringLiteral("MON"),  QStringLiteral("YEAR")};
+    // Rows of buttons: units along the top of a page, intervals along its bottom.
+    const auto row = [](const Selector& selector, int32_t top) {
+        const auto& buttons = selector.Buttons();
+        const int32_t width = kPageWidth / static_cast<int32_t>(buttons.size());
+        for (size_t i = 0; i < buttons.size(); ++i) Place(buttons[i], static_cast<int32_t>(i) * width, top, width, 375);
+    };
+    currentUnit_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentUnit"), units, imlUnits, nullptr);
+    currentInterval_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentInterval"), intervals, imlIntervals, nullptr);
+    recentUnit_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentUnit"), units, imlUnits, nullptr);
+    recentInterval_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentInterval"), intervals, imlIntervals, nullptr);
+    totalUnit_ = std::make_unique<Selector>(elaPage[2], QStringLiteral("elaTotalUnit"), units, imlUnits, nullptr);
+    row(*currentUnit_, 0);
+    row(*currentInterval_, kPageHeight - 375);
+    row(*recentUnit_, 0);
+    row(*recentInterval_, kPageHeight - 375);
+    row(*totalUnit_, 0);
+    elaReset = new platform::ElasticPanel(elaPage[2]);
+    elaReset->setObjectName(QStringLiteral("elaReset"));
+    elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESETBW")));
+    Place(elaReset, kPageWidth - 420, kPageHeight - 420, 375, 375);
+    connect(elaReset, &platform::ElasticPanel::MouseDown, this, &frmMain::elaReset_MouseDown);
+    connect(elaReset, &platform::ElasticPanel::MouseUp, this, &frmMain::elaReset_MouseUp);
+
+    sbStatusBar = new platform::StatusBar(this);
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->AddPanel(QStringLiteral("INFO"));
+    sbStatusBar->AddPanel(QStringLiteral("COMM"), 24).SetPicture(imlIcons.ListImages(QStringLiteral("KILLAWATT")));
+    connect(sbStatusBar, &platform::StatusBar::PanelClick, this, &frmMain::sbStatusBar_PanelClick);
+    setStatusBar(sbStatusBar);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and shutdown
+
+void frmMain::Form_Load() {
+    QString failures;
+    const auto report = [&failures](const QString& text) {
+        if (text.isEmpty()) return;
+        if (!failures.isEmpty()) failures += kCrLf;
+        failures += text;
+    };
+    try {
+        report(ProgramSettingsStore::LoadSettings(AlwaysOnTop));
+
+        QStringList subkeys;
+        if (modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys)) {
+            bool duplicateShown = false;
+            for (const QString& subkey : subkeys) {
+                auto meter = std::make_shared<clsKillAWatt>();
+                QString failure;
+                meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
+                report(failure);
+                const QString key = KillAWattKey(*meter);
+                if (colKillAWatts.Contains(key)) {
+                    if (!duplicateShown) {
+                        modMsgBox::ShowMessage(QStringLiteral("Not all the Kill-A-Watts were loaded"),
+                                               platform::vbExclamation | platform::vbOKOnly, QStringLiteral("Duplicate ID"));
+                        duplicateShown = true;
+                    }
+                    continue;
+                }
+                colKillAWatts.Add(meter, key);
+            }
+        }
+        BuildKillAWattTabs();
+
+        TotalKillAWatt = std::make_shared<clsKillAWatt>();
+        QString totalFailure;
+        if (!TotalKillAWatt->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
+        report(totalFailure);
+
+        SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"), failures));
+        SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentInterval"), failures));
+        SetRecentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
+        SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentInterval"), failures));
+        SetTotalUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
+        int16_t first = 1;
+        ShowPage(first);
+        ProgramSettingsStore::ClampIntervals();
+        modForm::LoadWindowSettings(this, modForm::vbNormal);
+        modForm::SetAlwaysOnTop(this, AlwaysOnTop);
+        modSysTray::AddTrayIcon(this, platform::ProgramTitle(), imlIcons.ListImages(QStringLiteral("KILLAWATT"))->Icon());
+    } catch (const ProgramError& e) {
+        report(e.Description());
+    }
+    // Whatever failed, the window has what the tick and the unload need.
+    if (!TotalKillAWatt) TotalKillAWatt = std::make_shared<clsKillAWatt>();
+    if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
+    modPrevInstance::SetComeForwardHandler([this] {
+        RestoreFromTray();
+        return true;
+    });
+}
+
+void frmMain::StartLogging() {
+    serial.OpenPort(CurrentPortSettings());
+    if (Settings.ShowAtLaunch) {
+        RefreshDisplay();
+        show();
+    }
+    tmrUpdate.start();
+    tmrSave.start();
+}
+
+void frmMain::Form_QueryUnload(bool& cancel, int16_t unloadMode) {
+    switch (unloadMode) {
+        case vbFormControlMenu:
+            if (InUse() && HidesToTray()) {
+                cancel = true;
+                hide();
+            }
+            break;
+        case vbFormCode:
+            if (InUse()) {
+                const int32_t answer = modMsgBox::ShowMessage(
+                    QStringLiteral("Are you sure you want to exit ") + platform::ProgramTitle() + QStringLiteral("?"),
+                    platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2, platform::ProgramTitle());
+                if (answer == platform::vbNo) cancel = true;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void frmMain::Form_Unload() {
+    DisplaySelections selections;
+    selections.CurrentUnit = GetCurrentUnit();
+    selections.CurrentInterval = GetCurrentInterval();
+    selections.RecentUnit = GetRecentUnit();
+    selections.RecentInterval = GetRecentInterval();
+    selections.TotalUnit = GetTotalUnit();
+    const QString failures = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections);
+    SaveKillAWatts();
+    modForm::SaveWindowSettings(this);
+    modSysTray::DeleteTrayIcon(this);
+    serial.ClosePort();
+    tmrUpdate.stop();
+    tmrSave.stop();
+    if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
+}
+
+void frmMain::SaveKillAWatts() {
+    // All or nothing: the section is deleted and written anew, and a crash in between must
+    // not lose every meter.
+    platform::RegistryTransaction transaction;
+    modRegistry::DeleteSection(platform::ProgramTitle(), kMeterSection);
+    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
+    QStringList names;
+    for (const auto& meter : meters) names.append(meter->Name());
+    const QStringList subkeys = KillAWattSubkeys(names);
+    for (size_t i = 0; i < meters.size(); ++i) meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') + subkeys[static_cast<qsizetype>(i)]);
+    if (TotalKillAWatt) TotalKillAWatt->SaveSettings(kTotalSection);
+    transaction.Commit();
+}
+
+bool frmMain::Unload(int16_t unloadMode) {
+    if (unloaded_) return true;
+    bool cancel = false;
+    Form_QueryUnload(cancel, unloadMode);
+    if (cancel) return false;
+    Form_Unload();
+    unloaded_ = true;
+    hide();
+    QApplication::quit();
+    return true;
+}
+
+void frmMain::RequestUnload(int16_t unloadMode) {
+    pendingUnload_ = unloadMode;
+    // Inside a nested wait (a dialog, a message box) the unload waits until it has unwound;
+    // when the session is ending, the waits are closed so that it does.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (unloadMode == vbAppWindows) {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        }
+        QTimer::singleShot(10, this, [this] { RequestUnload(pendingUnload_); });
+        return;
+    }
+    pendingUnload_ = -1;
+    Unload(unloadMode);
+}
+
+void frmMain::ExitForUpdate() {
+    tmrUpdate.stop();
+    serial.ClosePort();
+    Unload(vbFormCode);
+    QApplication::quit();  // the update needs the program to end, unloaded or not
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    // The title bar's close box.
+    event->ignore();
+    bool cancel = false;
+    Form_QueryUnload(cancel, vbFormControlMenu);
+    if (!cancel) Unload(vbAppTaskManager);  // no second question: the user asked to close
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Minimised, the window leaves the task bar and lives in the tray, where there is one.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && HidesToTray()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) hide();
+        });
+    }
+}
+
+bool frmMain::event(QEvent* event) {
+    if (event->type() == modSysTray::TrayMessageEvent::EventType()) {
+        if (static_cast<modSysTray::TrayMessageEvent*>(event)->Message() == modSysTray::WM_LBUTTONDBLCLK) RestoreFromTray();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void frmMain::RestoreFromTray() {
+    modForm::BringToForeground(this);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tick, the status bar, the error log and the tray
+
+void frmMain::tmrUpdate_Timer() {
+    try {
+        TickScope scope(*this);
+        const double t = platform::Now();
+        const int32_t tick = platform::GetTickCount();
+        if (Settings.DemoMode) {
+            for (const auto& meter : colKillAWatts.Items()) meter->GenerateDemoSample(t, tick);
+        }
+        serial.UpdateTotalKillAWatt(*TotalKillAWatt, t, tick);
+        RefreshDisplay();
+        UpdateTrayIcon();
+    } catch (const ProgramError& e) {
+        // The tick goes on next second; the failure waits in the error log.
+        LogError(e.Description());
+    }
+}
+
+void frmMain::RefreshDisplay() {
+    if (!serial.commXBee.PortOpen() && !Settings.DemoMode) {
+        elaHeader->hide();
+        elaScroller->hide();
+        elaWindow->SetCaption(QStringLiteral("Unable to communicate on COM") + QString::number(Settings.PortNum) +
+                              QStringLiteral(":") + kCrLf + QStringLiteral("Double click to modify settings..."));
+    } else if (colKillAWatts.Count() == 0) {
+        elaHeader->hide();
+        elaScroller->hide();
+        elaWindow->SetCaption(QStringLiteral("No Kill-A-Watts have been added") + kCrLf + QStringLiteral("Double click to add..."));
+    } else {
+        elaScroller->show();
+        elaHeader->show();
+    }
+}
+
+void frmMain::LogError(const QString& message, double& when, bool silent) {
+    if (when == 0) when = platform::Now();
+    ErrorLog += modFormatting::FormatDateTimeText(when) + QStringLiteral(": ") + message + kCrLf;
+    if (silent) {
+        sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(QStringLiteral("Click here to view errors..."));
+    } else {
+        ShowMessageBox(message, QStringLiteral("Error!"));
+    }
+}
+
+void frmMain::LogError(const QString& message) {
+    double when = 0;
+    LogError(message, when, true);
+}
+
+void frmMain::SetStatusText(const QString& text) { sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(text); }
+
+void frmMain::SetCommPicture(const QString& key) { sbStatusBar->Panels(QStringLiteral("COMM")).SetPicture(imlIcons.ListImages(key)); }
+
+void frmMain::sbStatusBar_PanelClick(const QString& key) {
+    if (!ErrorLog.isEmpty() && key == u"INFO") frmInfoBox::InfoBox(ErrorLog, frmInfoBox::ShowSave, QStringLiteral("Errors!"));
+    ErrorLog.clear();
+    SetStatusText(QString());
+}
+
+void frmMain::UpdateTrayIcon() {
+    bool receiving = false;
+    for (const auto& meter : colKillAWatts.Items()) receiving = receiving || meter->IsReceiving();
+    QString tip;
+    QString image = QStringLiteral("KILLAWATT");
+    if (serial.commXBee.PortOpen() || Settings.DemoMode) {
+        if (colKillAWatts.Count() == 0) {
+            tip = QStringLiteral("Pellucor: No Kill-A-Watts have been added");
+        } else if (receiving) {
+            const auto m = GetSelectedKillAWatt(true);
+            const double today = m->Usage(Today);
+            const double cost = today == NoValue ? NoValue : today * Settings.Mils / 1000;
+            tip = QStringLiteral("Current Power: ") + FormatPower(m->Watts(), -1, true) + kCrLf + QStringLiteral("Today: ") +
+                  FormatEnergy(today, -1, true) + QStringLiteral(" (") + modFormatting::FormatCurrencyAuto(cost) + QStringLiteral(")");
+            const double load = m->LoadFactor(60);
+            // Clamped as a double first: a large load factor must not overflow the level.
+            if (load != NoValue) image += QString::number(static_cast<int>(modNumeric::ClampDouble(std::floor(load / 0.2), 0, 4)));
+        } else {
+            tip = QStringLiteral("Pellucor: No data is being received");
+        }
+    } else {
+        tip = QStringLiteral("Pellucor: Unable to communicate on COM") + QString::number(Settings.PortNum) + QStringLiteral(":");
+    }
+    modSysTray::ModifyTrayIcon(this, tip, imlIcons.ListImages(image)->Icon());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meters and tabs
+
+std::shared_ptr<clsKillAWatt> frmMain::GetSelectedKillAWatt(bool preferTotal) const {
+    if (colKillAWatts.Count() == 0) return nullptr;
+    const int current = tabKillAWatt->CurrentTab();
+    if (current == 0 || (colKillAWatts.Count() > 1 && preferTotal)) return TotalKillAWatt;
+    return colKillAWatts.Item(current);
+}
+
+std::vector<std::shared_ptr<clsKillAWatt>> frmMain::GetAllKillAWatts() const {
+    std::vector<std::shared_ptr<clsKillAWatt>> all;
+    if (colKillAWatts.Count() > 0) all.push_back(TotalKillAWatt);
+    for (const auto& meter : colKillAWatts.Items()) all.push_back(meter);
+    return all;
+}
+
+void frmMain::BuildKillAWattTabs() {
+    for (int i = tabKillAWatt->NumTabs() - 1; i >= 1; --i) tabKillAWatt->RemoveTab(i);
+    for (const auto& meter : colKillAWatts.Items()) tabKillAWatt->AddTab(meter->Name());
+    tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
+    tabKillAWatt->SetCurrentTab(tabKillAWatt->TabVisible(0) || colKillAWatts.Count() == 0 ? 0 : 1);
+}
+
+void frmMain::InitTotalKillAWatt() {
+    TotalKillAWatt->SetName(QStringLiteral("Total"));
+    for (const auto& meter : colKillAWatts.Items()) {
+        for (const int32_t period : {SinceReset, Today, ToDate, Yesterday}) {
+            // A period without data adds nothing rather than making the sum the marker.
+            const double usage = meter->Usage(period);
+            if (usage == NoValue) continue;
+            const double sum = TotalKillAWatt->Usage(period);
+            TotalKillAWatt->SetUsage(period, (sum == NoValue ? 0 : sum) + usage);
+        }
+    }
+    TotalKillAWatt->SetTimestamp(platform::Now());
+}
+
+void frmMain::AddKillAWatt() {
+    auto meter = std::make_shared<clsKillAWatt>();
+    frmEditKillAWatt dialog(this);
+    dialog.SetKillAWatt(meter);
+    dialog.setWindowTitle(QStringLiteral("Add Kill-A-Watt"));
+    dialog.exec();
+    if (!dialog.Cancelled()) {
+        try {
+            colKillAWatts.Add(meter, KillAWattKey(*meter));
+            tabKillAWatt->AddTab(meter->Name());
+            tabKillAWatt->SetCurrentTab(tabKillAWatt->NumTabs() - 1);
+            tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
+            WriteCSVHeader = true;
+        } catch (const ProgramError& e) {
+            if (e.Number() == CollectionError::KeyAlreadyAssociated) {
+                ShowMessageBox(QStringLiteral("A Kill-A-Watt with that XBee address is already defined"), QStringLiteral("Duplicate ID"));
+            } else {
+                // An add that fails half-way leaves the collection and the tabs as they were.
+                if (colKillAWatts.Count() > 0 && colKillAWatts.Item(colKillAWatts.Count()) == meter) colKillAWatts.Remove(colKillAWatts.Count());
+                BuildKillAWattTabs();
+                ShowMessageBox(e.Description(), QStringLiteral("Error!"));
+            }
+        }
+    }
+    RefreshDisplay();
+}
+
+void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
+    if (!meter || meter == TotalKillAWatt) return;
+    const int16_t oldAddress = meter->XBeeAddress();
+    frmEditKillAWatt dialog(this);
+    dialog.SetKillAWatt(meter);
+    dialog.setWindowTitle(QStringLiteral("Edit Kill-A-Watt"));
+    dialog.exec();
+    if (!dialog.Cancelled()) {
+        // The meter's key follows its address, and no two meters may share one.
+        const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
+        const auto it = std::find(meters.begin(), meters.end(), meter);
+        if (it != meters.end() && meter->XBeeAddress() != oldAddress) {
+            try {
+                colKillAWatts.ReKey(static_cast<int>(it - meters.begin()) + 1, KillAWattKey(*meter));
+            } catch (const ProgramError&) {
+                meter->SetXBeeAddress(oldAddress);
+                ShowMessageBox(QStringLiteral("A Kill-A-Watt with that XBee address is already defined"), QStringLiteral("Duplicate ID"));
+            }
+        }
+        tabKillAWatt->SetCaption(tabKillAWatt->CurrentTab(), meter->Name());
+        WriteCSVHeader = true;
+    }
+    RefreshDisplay();
+}
+
+void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
+    if (!meter || meter == TotalKillAWatt) return;
+    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
+                               platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbOK) {
+        const int current = tabKillAWatt->CurrentTab();
+        try {
+            colKillAWatts.Remove(current);
+            tabKillAWatt->RemoveTab(current);
+            tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
+            // One tab to the left, but never the hidden Total's while a meter is left.
+            const int next = std::max(current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts.Count() == 0 ? 0 : 1);
+            tabKillAWatt->SetCurrentTab(next);
+            WriteCSVHeader = true;
+        } catch (const ProgramError& e) {
+            ShowMessageBox(e.Description(), QStringLiteral("Error!"));
+        }
+    }
+    RefreshDisplay();
+}
+
+void frmMain::ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) {
+    if (!meter) return;
+    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset all the accumulated data for this Kill-A-Watt? This can not be undone."),
+                               platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbOK)
+        meter->ResetData();
+}
+
+void frmMain::ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) {
+    if (!meter || meter == TotalKillAWatt) return;
+    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset the calibration on this Kill-A-Watt? This can not be undone."),
+                               platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbOK) {
+        meter->SetCurrentScaler(meter->DefaultCurrentScaler());
+        meter->SetCurrentOffset(meter->DefaultCurrentOffset());
+        meter->SetVoltageScaler(meter->DefaultVoltageScaler());
+    }
+}
+
+void frmMain::picMeter_DblClick() {
+    const auto meter = GetSelectedKillAWatt(false);
+    if (!meter) return;
+    meter->SetPeak(SinceReset, 0);
+    if (colKillAWatts.Count() == 1) TotalKillAWatt->SetPeak(SinceReset, 0);
+}
+
+void frmMain::tabKillAWatt_Click() { RefreshDisplay(); }
+
+void frmMain::tabKillAWatt_DblClick() {
+    if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
+    if (const auto meter = GetSelectedKillAWatt(false)) EditKillAWatt(meter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages and selectors
+
+int16_t frmMain::GetCurrentPage() const { return static_cast<int16_t>(1 - elaScroller->Left() / kPageWidth); }
+
+void frmMain::ShowPage(int16_t& page) {
+    page = static_cast<int16_t>(std::clamp<int>(page, 1, kPages));
+    const int32_t target = (1 - page) * kPageWidth;
+    if (elaScroller->Left() < target) {
+        while (elaScroller->Left() < target) {
+            elaScroller->SetLeft(elaScroller->Left() + kSlideStep);
+            elaScroller->repaint();
+        }
+    } else {
+        while (elaScroller->Left() > target) {
+            elaScroller->SetLeft(elaScroller->Left() - kSlideStep);
+            elaScroller->repaint();
+        }
+    }
+    for (int i = 0; i < kPages; ++i) {
+        const bool current = i == page - 1;
+        mnuViewSub[i]->setChecked(current);
+        shpPage[i]->SetPicture(imlIcons.ListImages(current ? QStringLiteral("PAGEDOT_SELECTED") : QStringLiteral("PAGEDOT_UNSELECTED")));
+    }
+}
+
+int32_t frmMain::GetCurrentUnit() const { return currentUnit_->Get(); }
+void frmMain::SetCurrentUnit(int32_t value) { currentUnit_->Set(value); }
+int32_t frmMain::GetCurrentInterval() const { return currentInterval_->Get(); }
+void frmMain::SetCurrentInterval(int32_t value) { currentInterval_->Set(value); }
+int32_t frmMain::GetRecentUnit() const { return recentUnit_->Get(); }
+void frmMain::SetRecentUnit(int32_t value) { recentUnit_->Set(value); }
+int32_t frmMain::GetRecentInterval() const { return recentInterval_->Get(); }
+void frmMain::SetRecentInterval(int32_t value) { recentInterval_->Set(value); }
+int32_t frmMain::GetTotalUnit() const { return totalUnit_->Get(); }
+void frmMain::SetTotalUnit(int32_t value) { totalUnit_->Set(value); }
+
+void frmMain::elaNavigation_MouseDown(int index) {
+    elaNavigation[index]->SetPicture(imlIcons.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+}
+
+void frmMain::elaNavigation_MouseUp(int index) {
+    elaNavigation[index]->SetPicture(imlIcons.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+    int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
+    ShowPage(page);
+}
+
+void frmMain::elaReset_MouseDown() { elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESET"))); }
+
+void frmMain::elaReset_MouseUp() {
+    elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESETBW")));
+    const auto meter = GetSelectedKillAWatt(false);
+    if (!meter) return;
+    const bool peak = GetTotalUnit() == 0;
+    const QString question = peak ? QStringLiteral("Are you sure you want to reset the peak demand?")
+                                  : QStringLiteral("Are you sure you want to reset the usage?");
+    if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) != platform::vbYes) return;
+    if (peak) {
+        meter->ResetPeakSinceReset();
+    } else {
+        meter->ResetUsageSinceReset();
+    }
+}
+
+void frmMain::elaWindow_DblClick() {
+    if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;  // the options dialog comes with the settings pages
+    if (colKillAWatts.Count() == 0) AddKillAWatt();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PortSettings frmMain::CurrentPortSettings() const {
+    PortSettings port;
+    port.DemoMode = Settings.DemoMode;
+    port.PortNum = Settings.PortNum;
+    port.BaudRate = Settings.BaudRate;
+    port.Parity = Settings.Parity;
+    port.DataBits = Settings.DataBits;
+    port.StopBits = Settings.StopBits;
+    return port;
+}
+
+bool frmMain::InUse() const { return colKillAWatts.Count() > 0 && (serial.commXBee.PortOpen() || Settings.DemoMode); }
+
+bool frmMain::HidesToTray() const { return modSysTray::IsTrayAvailable(); }
+
+void frmMain::ShowMessageBox(const QString& text, const QString& title) {
+    modMsgBox::ShowMessage(text, platform::vbExclamation | platform::vbOKOnly, title);
+}

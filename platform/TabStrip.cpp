@@ -1,0 +1,128 @@
+#include "platform/TabStrip.h"
+
+#include "platform/ProgramError.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+QString ShownLiterally(QString caption) {
+    return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+}  // namespace
+
+TabStrip::TabStrip(QWidget* parent)
+    : QWidget(parent), bar_(new QTabBar(this)), client_(new QWidget(this)) {
+    bar_->setObjectName(QStringLiteral("bar"));
+    bar_->setDrawBase(false);
+    bar_->setExpanding(false);
+    client_->setObjectName(QStringLiteral("client"));
+    auto* layout = new QVBoxLayout(this);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(client_, 1);
+    // The client area sits inside the frame drawn around it.
+    setContentsMargins(frame, 0, frame, frame);
+
+    // The bar reports a click before it moves its own selection, so a click has already made
+    // its tab current here when the bar's own change arrives, and raises Click once.
+    connect(bar_, &QTabBar::tabBarClicked, this, &TabStrip::ChosenByUser);
+    connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index != current_) ChosenByUser(index);
+    });
+    connect(bar_, &QTabBar::tabBarDoubleClicked, this, [this] { emit DblClick(); });
+}
+
+void TabStrip::SetCurrentTab(int index) {
+    CheckIndex(index);
+    current_ = index;
+    Mirror();
+}
+
+const QString& TabStrip::Caption(int index) const {
+    CheckIndex(index);
+    return tabs_[index].caption;
+}
+
+void TabStrip::SetCaption(int index, const QString& caption) {
+    CheckIndex(index);
+    tabs_[index].caption = caption;
+    Mirror();
+}
+
+bool TabStrip::TabVisible(int index) const {
+    CheckIndex(index);
+    return tabs_[index].visible;
+}
+
+void TabStrip::SetTabVisible(int index, bool visible) {
+    CheckIndex(index);
+    tabs_[index].visible = visible;
+    Mirror();
+}
+
+void TabStrip::AddTab(const QString& caption) {
+    tabs_.push_back({caption, true});
+    if (current_ < 0) current_ = 0;
+    Mirror();
+}
+
+void TabStrip::RemoveTab(int index) {
+    CheckIndex(index);
+    tabs_.erase(tabs_.begin() + index);
+    if (index < current_ || current_ == NumTabs()) --current_;
+    Mirror();
+}
+
+void TabStrip::CheckIndex(int index) const {
+    if (index < 0 || index >= NumTabs())
+        throw ProgramError::InvalidProcedureCall(QStringLiteral("TabStrip"));
+}
+
+void TabStrip::ChosenByUser(int index) {
+    if (index >= 0 && index < NumTabs()) {
+        current_ = index;
+        Mirror();
+    }
+    emit Click();
+}
+
+void TabStrip::Mirror() {
+    const QSignalBlocker quiet(bar_);
+    while (bar_->count() > NumTabs()) bar_->removeTab(bar_->count() - 1);
+    while (bar_->count() < NumTabs()) bar_->addTab(QString());
+    for (int i = 0; i < NumTabs(); ++i) {
+        bar_->setTabText(i, ShownLiterally(tabs_[i].caption));
+        bar_->setTabVisible(i, tabs_[i].visible);
+    }
+    // Set last: a bar moves its selection off a tab it hides, but shows a hidden tab as
+    // current, with no visible tab selected, when told to.
+    if (current_ >= 0) bar_->setCurrentIndex(current_);
+    update();
+}
+
+void TabStrip::paintEvent(QPaintEvent*) {
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.shape = bar_->shape();
+    option.tabBarRect = bar_->geometry();
+    option.tabBarSize = bar_->sizeHint();
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    option.rect =
+        rect().adjusted(0,
+                        bar_->geometry().bottom() + 1 -
+                            style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this),
+                        0, 0);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ImageList.h"
+
+// Fills the main window's image lists with our pictures, under the keys the window asks for.
+namespace MainWindowImages {
+
+// The tray and reception pictures ("KILLAWATT", "KILLAWATT0" to "KILLAWATT4",
+// "KILLAWATTRECEIVING"), the back, forward and reset buttons pressed and released ("BACK",
+// "BACKBW", ...) and the page dots ("PAGEDOT_SELECTED", "PAGEDOT_UNSELECTED").
+void FillImlIcons(platform::ImageList& imlIcons);
+// "POWER_SELECTED", "POWER_UNSELECTED", ... for the units POWER, ENERGY, COST and CO2.
+void FillImlUnits(platform::ImageList& imlUnits);
+// "MIN_SELECTED", "MIN_UNSELECTED", ... for the intervals MIN, HOUR, DAY, WEEK, MON and YEAR.
+void FillImlIntervals(platform::ImageList& imlIntervals);
+
+}  // namespace MainWindowImages
