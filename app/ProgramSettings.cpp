@@ -125,12 +125,16 @@ void AppendLine(QString& lines, const QString& line) {
 
 }  // namespace
 
-QString ProgramSettings::DefaultCSVFilename() { return platform::App::Path() + QStringLiteral("/pellucor.csv"); }
+ProgramSettings ProgramSettings::Defaults() {
+    ProgramSettings defaults;
+    defaults.CSVFilename = platform::App::Path() + QStringLiteral("/pellucor.csv");
+    return defaults;
+}
 
 namespace ProgramSettingsStore {
 
 QString LoadSettings(bool& alwaysOnTop) {
-    const ProgramSettings defaults;
+    const ProgramSettings defaults = ProgramSettings::Defaults();
     Settings = defaults;
     alwaysOnTop = false;
     QString failures;

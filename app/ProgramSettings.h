@@ -21,7 +21,7 @@ struct ProgramSettings {
     double Mils = 0.106;       // price per kWh
     double CO2perKWh = 0.1251;  // lbs of CO2 per kWh
     bool LogToCSV = true;
-    QString CSVFilename = DefaultCSVFilename();
+    QString CSVFilename;  // the program's folder followed by "pellucor.csv": see Defaults()
     int32_t CSVInterval = 300;  // seconds
     bool LogToPachube = false;
     int32_t PachubeInterval = 300;
@@ -50,8 +50,8 @@ struct ProgramSettings {
 
     bool operator==(const ProgramSettings&) const = default;
 
-    // The program's folder followed by "pellucor.csv".
-    static QString DefaultCSVFilename();
+    // The built-in defaults, the CSV file's folder included (it needs the running program).
+    static ProgramSettings Defaults();
 };
 
 // The settings of this run.

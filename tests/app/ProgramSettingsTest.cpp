@@ -31,7 +31,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     bool alwaysOnTop = true;
     EXPECT_EQ(ProgramSettingsStore::LoadSettings(alwaysOnTop), "");
     EXPECT_FALSE(alwaysOnTop);
-    EXPECT_TRUE(Settings == ProgramSettings{});
+    EXPECT_TRUE(Settings == ProgramSettings::Defaults());
     EXPECT_EQ(Settings.CSVFilename, platform::App::Path() + "/pellucor.csv");
     // Each default under its stored name, as the exit writes it.
     ProgramSettingsStore::SaveSettings(false, {});
@@ -61,7 +61,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
 
 TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {
     platform::ScopedRegistryStore store;
-    Settings = ProgramSettings{};
+    Settings = ProgramSettings::Defaults();
     ProgramSettingsStore::SaveSettings(true, {1, 2, 3, 4, 2});
     const QStringList expected = {
         "AlwaysOnTop", "ShowAtLaunch", "AutoUpdate", "RunAtStartup", "DemoMode", "PortNum", "BaudRate",

@@ -1,0 +1,37 @@
+#include "modMain.h"
+
+#include "app/frmMain.h"
+#include "app/modXPStyle.h"
+#include "platform/App.h"
+#include "platform/ShutdownSignals.h"
+#include "support/modPrevInstance.h"
+#include "support/modRegistry.h"
+#include "support/modVersion.h"
+
+#include <QApplication>
+
+namespace modMain {
+
+int Main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The program lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    modVersion::VersionFlags = 128;
+    if (platform::App::PrevInstance()) {
+        modPrevInstance::ActivatePrevInstance();
+        return 0;
+    }
+    if (modXPStyle::IsThemeLoaded()) modXPStyle::InitVisualStyles();
+    modRegistry::ConvertSettings(QStringLiteral("Pellucor"), false);
+
+    // The window goes before the application object, and with it the tray icon.
+    auto form = std::make_unique<frmMain>();
+    platform::OnShutdownRequest([window = form.get()] { window->RequestUnload(vbAppWindows); });
+    form->Form_Load();
+    form->StartLogging();
+    const int result = QApplication::exec();
+    form.reset();
+    return result;
+}
+
+}  // namespace modMain
