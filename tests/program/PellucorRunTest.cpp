@@ -1,0 +1,89 @@
+// The real program, end to end: it starts with two stored meters on a port that the radio
+// simulator feeds, runs for some seconds, is told to stop as a system shutdown does, and the
+// energy it saved is read back from the store with pellucor-reg.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString RegistryValue(const QProcessEnvironment& env, const QString& key, const QString& name) {
+    QProcess reg;
+    reg.setProcessEnvironment(env);
+    reg.start(QStringLiteral(PELLUCOR_REG), {"query", key, "/v", name});
+    reg.waitForFinished(10000);
+    // "    Name    REG_SZ    text"
+    const QString out = QString::fromUtf8(reg.readAllStandardOutput());
+    const int at = out.indexOf(QStringLiteral("REG_SZ"));
+    return at < 0 ? QString() : out.mid(at + 6).trimmed();
+}
+
+void AddMeter(const QProcessEnvironment& env, const QString& name, int address) {
+    for (const auto& [value, data] : {std::pair{QStringLiteral("Name"), name}, std::pair{QStringLiteral("XBeeAddress"), QString::number(address)}}) {
+        QProcess reg;
+        reg.setProcessEnvironment(env);
+        reg.start(QStringLiteral(PELLUCOR_REG), {"add", "HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\" + name, "/v", value, "/d", data, "/f"});
+        ASSERT_TRUE(reg.waitForFinished(10000));
+        ASSERT_EQ(reg.exitCode(), 0) << reg.readAllStandardError().toStdString();
+    }
+}
+
+}  // namespace
+
+TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const char* dir : {"config", "data", "runtime"}) QDir(home.path()).mkpath(dir);
+    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    AddMeter(env, "Fridge", 1);
+    AddMeter(env, "Heater", 2);
+
+    QProcess sim;
+    sim.start(QStringLiteral(PELLUCOR_XBEE_SIM), {"--pty", "--meter", "1:100", "--meter", "2:1000", "--duration", "30"});
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    const QString links = home.filePath("config/Brackwen/Pellucor/dosdevices");
+    QDir().mkpath(links);
+    ASSERT_TRUE(QFile::link(device, links + "/com3"));  // the default port
+
+    QProcess pellucor;
+    pellucor.setProcessEnvironment(env);
+    pellucor.start(QStringLiteral(PELLUCOR_PROGRAM), {});
+    ASSERT_TRUE(pellucor.waitForStarted(5000));
+    QTest::qWait(10000);
+    ASSERT_EQ(pellucor.state(), QProcess::Running) << pellucor.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(pellucor.processId()), SIGTERM);
+    ASSERT_TRUE(pellucor.waitForFinished(10000));
+    EXPECT_EQ(pellucor.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pellucor.exitCode(), 0);
+    sim.kill();
+    sim.waitForFinished(5000);
+
+    // About 8 s of frames at 100 W and 1000 W, each meter's first frame adding nothing.
+    const struct {
+        const char* name;
+        double watts;
+    } meters[] = {{"Fridge", 100}, {"Heater", 1000}};
+    for (const auto& m : meters) {
+        const QString key = QStringLiteral("HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\") + m.name;
+        bool ok = false;
+        const double wh = RegistryValue(env, key, "UsageToday").toDouble(&ok);
+        ASSERT_TRUE(ok) << m.name;
+        EXPECT_GT(wh, m.watts * 4 / 3600) << m.name;
+        EXPECT_LT(wh, m.watts * 11 / 3600) << m.name;
+        EXPECT_NEAR(RegistryValue(env, key, "PeakSinceReset").toDouble(), m.watts, m.watts * 0.01) << m.name;
+    }
+    EXPECT_FALSE(RegistryValue(env, "HKCU\\Software\\Brackwen\\Pellucor\\TotalKillAWatt", "Timestamp").isEmpty());
+}
