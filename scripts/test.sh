@@ -10,7 +10,7 @@ werror=OFF
 # bounded number of inputs (elsewhere the suite replays the same target on generated frames).
 if command -v clang++ >/dev/null 2>&1; then
   CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLUCOR_FUZZ=ON
-  cmake --build build/fuzz
+  cmake --build build/fuzz --target fuzz_frames
   ctest --test-dir build/fuzz --output-on-failure
 fi
 
