@@ -32,9 +32,13 @@ MainWindowTest::MainWindowTest()
     LinkPort(3, dataHome_.path() + QStringLiteral("/no-such-device"));
 }
 
-MainWindowTest::~MainWindowTest() { window_.reset(); }
+MainWindowTest::~MainWindowTest() {
+    window_.reset();
+}
 
-double MainWindowTest::StartTime() { return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0); }
+double MainWindowTest::StartTime() {
+    return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
+}
 
 void MainWindowTest::StoreMeter(const clsKillAWatt& meter, const QString& subkey) {
     meter.SaveSettings(QStringLiteral("KillAWatts\\") + (subkey.isEmpty() ? meter.Name() : subkey));
@@ -53,20 +57,25 @@ void MainWindowTest::StoreSetting(const QString& name, const QString& text) {
 }
 
 QString MainWindowTest::StoredSetting(const QString& name) {
-    return modRegistry::GetSetting(kApp, QStringLiteral("Settings"), name, QStringLiteral("<missing>"));
+    return modRegistry::GetSetting(kApp, QStringLiteral("Settings"), name,
+                                   QStringLiteral("<missing>"));
 }
 
-bool MainWindowTest::SectionStored(const QString& section) { return modRegistry::SectionExists(kApp, section); }
+bool MainWindowTest::SectionStored(const QString& section) {
+    return modRegistry::SectionExists(kApp, section);
+}
 
 QStringList MainWindowTest::StoredMeterKeys() {
     QStringList keys;
-    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), keys);
+    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                             QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), keys);
     return keys;
 }
 
 std::shared_ptr<clsKillAWatt> MainWindowTest::LoadStoredMeter(const QString& subkey) {
     auto meter = std::make_shared<clsKillAWatt>();
-    EXPECT_TRUE(meter->LoadSettings(QStringLiteral("KillAWatts\\") + subkey)) << subkey.toStdString();
+    EXPECT_TRUE(meter->LoadSettings(QStringLiteral("KillAWatts\\") + subkey))
+        << subkey.toStdString();
     return meter;
 }
 
@@ -86,15 +95,26 @@ frmMain& MainWindowTest::Start() {
     return *window_;
 }
 
+frmMain& MainWindowTest::StartWith(int meters, bool demo) {
+    modRegistry::DeleteSection(kApp, QStringLiteral("KillAWatts"));
+    StoreSetting(QStringLiteral("DemoMode"),
+                 demo ? QStringLiteral("True") : QStringLiteral("False"));
+    for (int i = 0; i < meters; ++i)
+        StoreMeter(QString(QChar(u'A' + i)), static_cast<int16_t>(i + 1));
+    return Start();
+}
+
 std::string MainWindowTest::Captions() const {
     QStringList captions;
-    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i) captions << window_->tabKillAWatt->Caption(i);
+    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i)
+        captions << window_->tabKillAWatt->Caption(i);
     return captions.join(u'|').toStdString();
 }
 
 std::string MainWindowTest::Visibility() const {
     std::string marks;
-    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i) marks += window_->tabKillAWatt->TabVisible(i) ? '+' : '-';
+    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i)
+        marks += window_->tabKillAWatt->TabVisible(i) ? '+' : '-';
     return marks;
 }
 

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 class clsKillAWatt;
 
@@ -88,6 +88,9 @@ protected:
 
     // A new main window, loaded and started as the program does it; the previous one goes first.
     frmMain& Start();
+    // The same with demo mode on or off and, in place of any stored before, meters A, B, C ...
+    // at addresses 1, 2, 3 ...
+    frmMain& StartWith(int meters, bool demo = true);
     frmMain& Window() { return *window_; }
 
     // The captions of all tabs, and which of them are visible, as "Total|A" and "-++".

@@ -16,7 +16,8 @@ namespace {
 
 using Meter = std::shared_ptr<clsKillAWatt>;
 
-const QString kDuplicate = QStringLiteral("A Kill-A-Watt with that XBee address is already defined");
+const QString kDuplicate =
+    QStringLiteral("A Kill-A-Watt with that XBee address is already defined");
 
 // How the test leaves the edit dialog.
 enum class Leave { OK, Cancel, CloseBox };
@@ -39,13 +40,10 @@ void Finish(frmEditKillAWatt* dialog, Leave leave) {
 
 class MeterCommands : public MainWindowTest {
 protected:
-    // Demo mode with meters A, B, C ... at addresses 1, 2, 3 ...
-    frmMain& StartWith(int meters) {
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        StoreSetting("DemoMode", "True");
-        for (int i = 0; i < meters; ++i) StoreMeter(QString(QChar(u'A' + i)), static_cast<int16_t>(i + 1));
-        frmMain& w = Start();
-        w.tmrUpdate.stop();  // nothing but the commands changes the meters here
+    // Demo mode with meters A, B, C ..., the tick off: nothing but the commands changes them.
+    frmMain& StartStill(int meters) {
+        frmMain& w = StartWith(meters);
+        w.tmrUpdate.stop();
         w.WriteCSVHeader = false;
         return w;
     }
@@ -73,7 +71,7 @@ TEST_F(MeterCommands, Add) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(c.meters);
+        frmMain& w = StartStill(c.meters);
         ScriptedMessageBoxes boxes;
         if (c.duplicate) boxes.Answer(platform::vbOK);
         QString title;
@@ -131,14 +129,15 @@ TEST_F(MeterCommands, Remove) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(c.meters);
+        frmMain& w = StartStill(c.meters);
         w.tabKillAWatt->SetCurrentTab(c.current);
         const std::weak_ptr<clsKillAWatt> removed = w.GetSelectedKillAWatt(false);
         ScriptedMessageBoxes boxes;
         boxes.Answer(c.answer);
         w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_EQ(boxes.Shown()[0].text, "Are you sure you want to remove this Kill-A-Watt? This can not be undone.");
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "Are you sure you want to remove this Kill-A-Watt? This can not be undone.");
         EXPECT_EQ(boxes.Shown()[0].title, "Pellucor");
         EXPECT_EQ(boxes.Shown()[0].buttons, platform::vbOKCancel);
         EXPECT_EQ(boxes.Shown()[0].defaultButton, 2);
@@ -150,13 +149,14 @@ TEST_F(MeterCommands, Remove) {
         EXPECT_EQ(w.WriteCSVHeader, done);
         EXPECT_EQ(removed.expired(), done);  // nobody else holds the removed meter
         if (w.colKillAWatts.Count() == 0) {
-            EXPECT_EQ(w.elaWindow->Caption(), "No Kill-A-Watts have been added\r\nDouble click to add...");
+            EXPECT_EQ(w.elaWindow->Caption(),
+                      "No Kill-A-Watts have been added\r\nDouble click to add...");
         }
     }
 }
 
 TEST_F(MeterCommands, EditRenamesAndReKeys) {
-    frmMain& w = StartWith(2);
+    frmMain& w = StartStill(2);
     w.tabKillAWatt->SetCurrentTab(2);
     const Meter b = w.colKillAWatts.Item(2);
 
@@ -205,7 +205,7 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
 }
 
 TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
-    frmMain& w = StartWith(2);
+    frmMain& w = StartStill(2);
     // On the Total's tab nothing opens.
     {
         NoModalExpected none;
@@ -236,11 +236,12 @@ TEST_F(MeterCommands, SelectedMeterAndAllMeters) {
         int selectedTotal;  // the same with PreferTotal
     };
     const Case cases[] = {
-        {0, 0, -1, -1}, {1, 1, 1, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {2, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0},
+        {0, 0, -1, -1}, {1, 1, 1, 1}, {1, 0, 0, 0}, {2, 0, 0, 0},
+        {2, 1, 1, 0},   {2, 2, 2, 0}, {3, 3, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.meters << " meters, tab " << c.current);
-        frmMain& w = StartWith(c.meters);
+        frmMain& w = StartStill(c.meters);
         w.tabKillAWatt->SetCurrentTab(c.current);
         const auto expected = [&](int which) -> Meter {
             if (which < 0) return nullptr;
@@ -256,7 +257,7 @@ TEST_F(MeterCommands, SelectedMeterAndAllMeters) {
 }
 
 TEST_F(MeterCommands, TheTotalAndNoMeterAreRefusedSilently) {
-    frmMain& w = StartWith(2);
+    frmMain& w = StartStill(2);
     const Meter total = w.TotalKillAWatt;
     total->SetCurrentScaler(0.07);
     NoModalExpected none;
@@ -276,7 +277,7 @@ TEST_F(MeterCommands, TheTotalAndNoMeterAreRefusedSilently) {
 }
 
 TEST_F(MeterCommands, ResetDataAndCalibration) {
-    frmMain& w = StartWith(1);
+    frmMain& w = StartStill(1);
     const Meter a = w.colKillAWatts.Item(1);
     const auto fill = [](clsKillAWatt& m) {
         m.SetUsage(Today, 10);
@@ -293,7 +294,8 @@ TEST_F(MeterCommands, ResetDataAndCalibration) {
         w.ResetKillAWattData(m);
         ASSERT_EQ(boxes.Shown().size(), 2u);
         EXPECT_EQ(boxes.Shown()[1].text,
-                  "Are you sure you want to reset all the accumulated data for this Kill-A-Watt? This can not be undone.");
+                  "Are you sure you want to reset all the accumulated data for this Kill-A-Watt? "
+                  "This can not be undone.");
         EXPECT_EQ(boxes.Shown()[1].defaultButton, 2);
         EXPECT_EQ(m->Usage(Today), 0);
         EXPECT_EQ(m->Usage(SinceReset), 0);
@@ -308,7 +310,9 @@ TEST_F(MeterCommands, ResetDataAndCalibration) {
     w.ResetKillAWattCalibration(a);
     EXPECT_EQ(a->CurrentOffset(), 400);
     w.ResetKillAWattCalibration(a);
-    EXPECT_EQ(boxes_.Shown()[1].text, "Are you sure you want to reset the calibration on this Kill-A-Watt? This can not be undone.");
+    EXPECT_EQ(boxes_.Shown()[1].text,
+              "Are you sure you want to reset the calibration on this Kill-A-Watt? This can not be "
+              "undone.");
     EXPECT_EQ(a->CurrentScaler(), 1.0 / 15.5);
     EXPECT_EQ(a->CurrentOffset(), 498);
     EXPECT_EQ(a->VoltageScaler(), 1.2);
@@ -318,14 +322,14 @@ TEST_F(MeterCommands, LoadFactorBarDoubleClickClearsThePeak) {
     struct Case {
         int meters;
         int current;
-        bool meterCleared;   // the meter of tab 1
+        bool meterCleared;  // the meter of tab 1
         bool totalCleared;
     };
     // With one meter the hidden Total keeps matching it.
     const Case cases[] = {{1, 1, true, true}, {2, 1, true, false}, {2, 0, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.meters << " meters, tab " << c.current);
-        frmMain& w = StartWith(c.meters);
+        frmMain& w = StartStill(c.meters);
         w.tabKillAWatt->SetCurrentTab(c.current);
         for (const Meter& m : w.GetAllKillAWatts()) {
             m->SetPeak(SinceReset, 700);
@@ -340,14 +344,14 @@ TEST_F(MeterCommands, LoadFactorBarDoubleClickClearsThePeak) {
         EXPECT_EQ(w.colKillAWatts.Item(1)->Peak(Today), 600);
     }
     // No meter: nothing to clear.
-    frmMain& w = StartWith(0);
+    frmMain& w = StartStill(0);
     w.TotalKillAWatt->SetPeak(SinceReset, 700);
     w.picMeter_DblClick();
     EXPECT_EQ(w.TotalKillAWatt->Peak(SinceReset), 700);
 }
 
 TEST_F(MeterCommands, AMeterRemovedDuringItsEditStaysWithTheEditor) {
-    frmMain& w = StartWith(2);
+    frmMain& w = StartStill(2);
     w.tabKillAWatt->SetCurrentTab(2);
     std::weak_ptr<clsKillAWatt> watched;
     {

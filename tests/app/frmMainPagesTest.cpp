@@ -25,7 +25,8 @@ platform::ElasticPanel* Button(frmMain& w, const QString& selector, int index) {
 }
 
 // What a selector's buttons show, as "POWER_UNSELECTED|ENERGY_SELECTED|...".
-QString Pictures(frmMain& w, const QString& selector, const QStringList& keys, const platform::ImageList& images) {
+QString Pictures(frmMain& w, const QString& selector, const QStringList& keys,
+                 const platform::ImageList& images) {
     QStringList shown;
     for (int i = 0; i < keys.size(); ++i) {
         const auto& picture = Button(w, selector, i)->Picture();
@@ -39,7 +40,8 @@ QString Pictures(frmMain& w, const QString& selector, const QStringList& keys, c
 
 QString Selected(const QStringList& keys, int index) {
     QStringList shown;
-    for (int i = 0; i < keys.size(); ++i) shown << keys[i] + (i == index ? "_SELECTED" : "_UNSELECTED");
+    for (int i = 0; i < keys.size(); ++i)
+        shown << keys[i] + (i == index ? "_SELECTED" : "_UNSELECTED");
     return shown.join(u'|');
 }
 
@@ -77,7 +79,8 @@ TEST_F(MainWindowTest, ShowPage) {
         int16_t shown;
         const char* marks;
     };
-    const Case cases[] = {{3, 3, "--+-"}, {3, 3, "--+-"}, {7, 4, "---+"}, {0, 1, "+---"}, {2, 2, "-+--"}, {-5, 1, "+---"}};
+    const Case cases[] = {{3, 3, "--+-"}, {3, 3, "--+-"}, {7, 4, "---+"},
+                          {0, 1, "+---"}, {2, 2, "-+--"}, {-5, 1, "+---"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         int16_t page = c.asked;
@@ -126,12 +129,15 @@ TEST_F(MainWindowTest, Selectors) {
     frmMain& w = Start();
     // Nothing stored: every selector on its first button.
     EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits), Selected(kUnits, 0));
-    EXPECT_EQ(Pictures(w, "elaRecentInterval", kIntervals, w.imlIntervals), Selected(kIntervals, 0));
+    EXPECT_EQ(Pictures(w, "elaRecentInterval", kIntervals, w.imlIntervals),
+              Selected(kIntervals, 0));
 
     // A click on WEEK.
     QTest::mouseClick(Button(w, "elaCurrentInterval", 3), Qt::LeftButton);
     EXPECT_EQ(w.GetCurrentInterval(), 3);
-    EXPECT_EQ(Pictures(w, "elaCurrentInterval", kIntervals, w.imlIntervals), "MIN_UNSELECTED|HOUR_UNSELECTED|DAY_UNSELECTED|WEEK_SELECTED|MON_UNSELECTED|YEAR_UNSELECTED");
+    EXPECT_EQ(Pictures(w, "elaCurrentInterval", kIntervals, w.imlIntervals),
+              "MIN_UNSELECTED|HOUR_UNSELECTED|DAY_UNSELECTED|WEEK_SELECTED|MON_UNSELECTED|YEAR_"
+              "UNSELECTED");
     EXPECT_EQ(w.GetRecentInterval(), 0);  // the other selectors keep theirs
 
     // Setters: a valid value selects, anything else changes nothing.
@@ -142,7 +148,8 @@ TEST_F(MainWindowTest, Selectors) {
     }
     w.SetTotalUnit(2);
     EXPECT_EQ(w.GetTotalUnit(), 2);
-    EXPECT_EQ(Pictures(w, "elaTotalUnit", kUnits, w.imlUnits), "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_SELECTED|CO2_UNSELECTED");
+    EXPECT_EQ(Pictures(w, "elaTotalUnit", kUnits, w.imlUnits),
+              "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_SELECTED|CO2_UNSELECTED");
     w.SetRecentUnit(3);
     w.SetRecentInterval(5);
     w.SetCurrentUnit(1);
@@ -161,7 +168,8 @@ TEST_F(MainWindowTest, StoredSelections) {
     frmMain& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(w.GetCurrentUnit(), 0);
-    EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits), "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_UNSELECTED|CO2_UNSELECTED");
+    EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits),
+              "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_UNSELECTED|CO2_UNSELECTED");
     EXPECT_EQ(w.GetCurrentInterval(), 5);
     EXPECT_EQ(w.GetRecentUnit(), 0);
     EXPECT_EQ(w.GetRecentInterval(), 2);
@@ -183,10 +191,13 @@ TEST_F(MainWindowTest, ResetButton) {
         bool usageReset;
     };
     const Case cases[] = {
-        {"power, Yes", 0, platform::vbYes, "Are you sure you want to reset the peak demand?", true, false},
-        {"power, No", 0, platform::vbNo, "Are you sure you want to reset the peak demand?", false, false},
+        {"power, Yes", 0, platform::vbYes, "Are you sure you want to reset the peak demand?", true,
+         false},
+        {"power, No", 0, platform::vbNo, "Are you sure you want to reset the peak demand?", false,
+         false},
         {"cost, Yes", 2, platform::vbYes, "Are you sure you want to reset the usage?", false, true},
-        {"energy, No", 1, platform::vbNo, "Are you sure you want to reset the usage?", false, false},
+        {"energy, No", 1, platform::vbNo, "Are you sure you want to reset the usage?", false,
+         false},
         {"CO2, Yes", 3, platform::vbYes, "Are you sure you want to reset the usage?", false, true},
     };
     StoreSetting("DemoMode", "True");
@@ -241,10 +252,7 @@ TEST_F(MainWindowTest, PageWindowDoubleClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        StoreSetting("DemoMode", c.demo ? "True" : "False");
-        if (c.meter) StoreMeter("Fridge", 1);
-        frmMain& w = Start();
+        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.adds) {
             QString title;
             OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {

@@ -16,8 +16,8 @@ using platform::MessageBoxRequest;
 namespace {
 
 std::string Describe(const MessageBoxRequest& box) {
-    return (box.title + u'|' + box.text + u'|' + QString::number(box.buttons) + u'|' + QString::number(box.icon) + u'|' +
-            QString::number(box.defaultButton))
+    return (box.title + u'|' + box.text + u'|' + QString::number(box.buttons) + u'|' +
+            QString::number(box.icon) + u'|' + QString::number(box.defaultButton))
         .toStdString();
 }
 
@@ -44,7 +44,8 @@ TEST_F(MainWindowTest, FirstStartOnAnEmptyRegistry) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.elaHeader->isHidden());
     EXPECT_TRUE(w.elaScroller->isHidden());
-    EXPECT_EQ(w.elaWindow->Caption(), "Unable to communicate on COM3:\r\nDouble click to modify settings...");
+    EXPECT_EQ(w.elaWindow->Caption(),
+              "Unable to communicate on COM3:\r\nDouble click to modify settings...");
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
     EXPECT_TRUE(SameIcon(modSysTray::TrayIcon().hIcon, w.imlIcons.ListImages("KILLAWATT")));
@@ -76,7 +77,8 @@ TEST_F(MainWindowTest, StoredMetersGiveTheirTabs) {
         EXPECT_EQ(Visibility(), c.visibility);
         EXPECT_EQ(w.tabKillAWatt->CurrentTab(), c.current);
         ASSERT_EQ(w.colKillAWatts.Count(), c.names.size());
-        for (int i = 1; i <= w.colKillAWatts.Count(); ++i) EXPECT_EQ(w.colKillAWatts.Item(i)->XBeeAddress(), i);
+        for (int i = 1; i <= w.colKillAWatts.Count(); ++i)
+            EXPECT_EQ(w.colKillAWatts.Item(i)->XBeeAddress(), i);
     }
 }
 
@@ -123,7 +125,8 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
     boxes_.Answer(platform::vbOK);
     frmMain& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_EQ(Describe(boxes_.Shown()[0]), "Duplicate ID|Not all the Kill-A-Watts were loaded|0|48|1");
+    EXPECT_EQ(Describe(boxes_.Shown()[0]),
+              "Duplicate ID|Not all the Kill-A-Watts were loaded|0|48|1");
     EXPECT_EQ(Captions(), "Total|A|C");
     EXPECT_EQ(Visibility(), "+++");
     EXPECT_EQ(w.colKillAWatts.Count(), 2);
@@ -136,7 +139,8 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
 TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    modRegistry::SaveSetting("Pellucor", "KillAWatts\\Lamp", "NominalVoltage", QStringLiteral("lots"));
+    modRegistry::SaveSetting("Pellucor", "KillAWatts\\Lamp", "NominalVoltage",
+                             QStringLiteral("lots"));
     StoreSetting("PortNum", "three");
     StoreSetting("TotalUnit", "x");
     StoreSetting("CurrentUnit", "2");
@@ -181,11 +185,7 @@ TEST_F(MainWindowTest, CloseBoxWithoutATrayHostUnloadsTheProgram) {
     ASSERT_FALSE(modSysTray::IsTrayAvailable());
     for (const bool inUse : {true, false}) {
         SCOPED_TRACE(inUse ? "in use" : "not in use");
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
-        StoreSetting("DemoMode", inUse ? "True" : "False");
-        StoreMeter("Fridge", 1);
-        frmMain& w = Start();
+        frmMain& w = StartWith(1, inUse);
         modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
         // Minimised, it stays a window of the task bar.
         w.setWindowState(Qt::WindowMinimized);
@@ -217,19 +217,16 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        modRegistry::DeleteSection("Pellucor", "Settings");
-        StoreSetting("DemoMode", c.demo ? "True" : "False");
-        if (c.meter) StoreMeter("Fridge", 1);
         ScriptedMessageBoxes boxes;
         if (c.answer) boxes.Answer(c.answer);
-        frmMain& w = Start();
+        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
         modRegistry::DeleteSection("Pellucor", "KillAWatts");
         modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
         EXPECT_EQ(w.Unload(vbFormCode), c.unloaded);
         if (c.answer) {
             ASSERT_EQ(boxes.Shown().size(), 1u);
-            EXPECT_EQ(Describe(boxes.Shown()[0]), "Pellucor|Are you sure you want to exit Pellucor?|4|48|2");
+            EXPECT_EQ(Describe(boxes.Shown()[0]),
+                      "Pellucor|Are you sure you want to exit Pellucor?|4|48|2");
         } else {
             EXPECT_TRUE(boxes.Shown().empty());
         }
@@ -327,7 +324,8 @@ TEST_F(MainWindowTest, ExitKeepsMetersWhoseNamesClash) {
     frmMain& again = Start();
     ASSERT_EQ(again.colKillAWatts.Count(), 3);
     QStringList meters;
-    for (const auto& m : again.colKillAWatts.Items()) meters << m->Name() + u'=' + QString::number(m->XBeeAddress());
+    for (const auto& m : again.colKillAWatts.Items())
+        meters << m->Name() + u'=' + QString::number(m->XBeeAddress());
     meters.sort();
     EXPECT_EQ(meters, QStringList({"Hall\\Stairs=3", "Lamp=1", "lamp=2"}));
 }
@@ -341,7 +339,8 @@ TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
     w.colKillAWatts.Item(1)->SetUsage(ToDate, 1234);
     w.TotalKillAWatt->SetUsage(ToDate, 4321);
     w.tmrSave.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return LoadStoredMeter("Fridge")->Usage(ToDate) == 1234; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return LoadStoredMeter("Fridge")->Usage(ToDate) == 1234; }, 2000));
     clsKillAWatt total;
     ASSERT_TRUE(total.LoadSettings("TotalKillAWatt"));
     EXPECT_EQ(total.Usage(ToDate), 4321);

@@ -20,17 +20,23 @@
 
 namespace {
 
-std::string Tip() { return modSysTray::ShownTip(modSysTray::TrayIcon()).toStdString(); }
+std::string Tip() {
+    return modSysTray::ShownTip(modSysTray::TrayIcon()).toStdString();
+}
 
 // The key of the tray's picture among the window's icons.
 std::string TrayPicture(const frmMain& w) {
     for (const QString& key : w.imlIcons.Keys()) {
-        if (modSysTray::TrayIcon().hIcon.cacheKey() == w.imlIcons.ListImages(key)->Icon().cacheKey()) return key.toStdString();
+        if (modSysTray::TrayIcon().hIcon.cacheKey() ==
+            w.imlIcons.ListImages(key)->Icon().cacheKey())
+            return key.toStdString();
     }
     return "<none>";
 }
 
-std::string Info(const frmMain& w) { return w.sbStatusBar->Panels("INFO").Caption().toStdString(); }
+std::string Info(const frmMain& w) {
+    return w.sbStatusBar->Panels("INFO").Caption().toStdString();
+}
 
 }  // namespace
 
@@ -96,19 +102,18 @@ TEST_F(MainWindowTest, PageWindowMessages) {
         const char* message;  // nullptr: the pages show
     };
     const Case cases[] = {
-        {"port closed", false, 3, true, "Unable to communicate on COM3:\r\nDouble click to modify settings..."},
-        {"port 12 closed, no meter", false, 12, false, "Unable to communicate on COM12:\r\nDouble click to modify settings..."},
+        {"port closed", false, 3, true,
+         "Unable to communicate on COM3:\r\nDouble click to modify settings..."},
+        {"port 12 closed, no meter", false, 12, false,
+         "Unable to communicate on COM12:\r\nDouble click to modify settings..."},
         {"no meter", true, 3, false, "No Kill-A-Watts have been added\r\nDouble click to add..."},
         {"a meter", true, 3, true, nullptr},
     };
     LinkPort(12, dataHome_.path() + "/nothing");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        StoreSetting("DemoMode", c.demo ? "True" : "False");
         StoreSetting("PortNum", QString::number(c.port));
-        if (c.meter) StoreMeter("Fridge", 1);
-        frmMain& w = Start();
+        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
         w.tmrUpdate_Timer();
         EXPECT_EQ(w.elaHeader->isHidden(), c.message != nullptr);
         EXPECT_EQ(w.elaScroller->isHidden(), c.message != nullptr);
@@ -124,15 +129,18 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
         bool demo;
         bool meter;
         bool receiving;
-        double demand;  // the last minute's average
-        double peak;    // since the last reset
+        double demand;    // the last minute's average
+        double peak;      // since the last reset
         const char* tip;  // nullptr: the power and today's usage
         const char* picture;
     };
     const Case cases[] = {
-        {"port closed", false, true, true, 60, 100, "Pellucor: Unable to communicate on COM3:", "KILLAWATT"},
-        {"no meter", true, false, false, 0, 0, "Pellucor: No Kill-A-Watts have been added", "KILLAWATT"},
-        {"not receiving", true, true, false, 60, 100, "Pellucor: No data is being received", "KILLAWATT"},
+        {"port closed", false, true, true, 60, 100,
+         "Pellucor: Unable to communicate on COM3:", "KILLAWATT"},
+        {"no meter", true, false, false, 0, 0, "Pellucor: No Kill-A-Watts have been added",
+         "KILLAWATT"},
+        {"not receiving", true, true, false, 60, 100, "Pellucor: No data is being received",
+         "KILLAWATT"},
         {"load 0.1", true, true, true, 10, 100, nullptr, "KILLAWATT0"},
         {"load 0.5", true, true, true, 50, 100, nullptr, "KILLAWATT2"},
         {"load 0.6 (just below 3 steps)", true, true, true, 60, 100, nullptr, "KILLAWATT2"},
@@ -144,10 +152,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        StoreSetting("DemoMode", c.demo ? "True" : "False");
-        if (c.meter) StoreMeter("Fridge", 1);
-        frmMain& w = Start();
+        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.meter) {
             clsKillAWatt& m = *w.colKillAWatts.Item(1);
             m.SetDemandRecent(Minute, DoubleArray(0, 59, c.demand));
