@@ -32,10 +32,6 @@ MainWindowTest::MainWindowTest()
     LinkPort(3, dataHome_.path() + QStringLiteral("/no-such-device"));
 }
 
-MainWindowTest::~MainWindowTest() {
-    window_.reset();
-}
-
 double MainWindowTest::StartTime() {
     return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
 }

@@ -10,7 +10,6 @@
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,7 +66,6 @@ private:
 class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest();
-    ~MainWindowTest() override;
 
     // The start-up's date-time: a Tuesday morning.
     static double StartTime();

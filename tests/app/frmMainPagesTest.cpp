@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
