@@ -549,15 +549,20 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
         // The meter's key follows its address, and no two meters may share one.
         const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
         const auto it = std::find(meters.begin(), meters.end(), meter);
-        if (it != meters.end() && meter->XBeeAddress() != oldAddress) {
-            try {
-                colKillAWatts.ReKey(static_cast<int>(it - meters.begin()) + 1, KillAWattKey(*meter));
-            } catch (const ProgramError&) {
-                meter->SetXBeeAddress(oldAddress);
-                ShowMessageBox(QStringLiteral("A Kill-A-Watt with that XBee address is already defined"), QStringLiteral("Duplicate ID"));
+        // A meter removed while the dialog was open has no tab any more: the current tab is
+        // another meter's (or the Total's) by now.
+        if (it != meters.end()) {
+            const int position = static_cast<int>(it - meters.begin()) + 1;
+            if (meter->XBeeAddress() != oldAddress) {
+                try {
+                    colKillAWatts.ReKey(position, KillAWattKey(*meter));
+                } catch (const ProgramError&) {
+                    meter->SetXBeeAddress(oldAddress);
+                    ShowMessageBox(QStringLiteral("A Kill-A-Watt with that XBee address is already defined"), QStringLiteral("Duplicate ID"));
+                }
             }
+            tabKillAWatt->SetCaption(position, meter->Name());
         }
-        tabKillAWatt->SetCaption(tabKillAWatt->CurrentTab(), meter->Name());
         WriteCSVHeader = true;
     }
     RefreshDisplay();

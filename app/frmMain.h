@@ -105,6 +105,7 @@ public:
 
     // --- controls
     QTimer tmrUpdate;
+    QTimer tmrSave;  // the periodic save of the accounts
     platform::ImageList imlIcons;
     platform::ImageList imlUnits;
     platform::ImageList imlIntervals;
@@ -151,5 +152,4 @@ private:
     std::unique_ptr<Selector> recentUnit_;
     std::unique_ptr<Selector> recentInterval_;
     std::unique_ptr<Selector> totalUnit_;
-    QTimer tmrSave;  // the periodic save of the accounts
 };

@@ -1,0 +1,124 @@
+#include "MainWindowFixture.h"
+
+#include "meters/clsKillAWatt.h"
+#include "meters/frmEditKillAWatt.h"
+#include "platform/OleDate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QString kApp = QStringLiteral("Pellucor");
+}
+
+NoModalExpected::NoModalExpected() {
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a window opened: " << modal->metaObject()->className() << " \""
+                          << modal->windowTitle().toStdString() << "\"";
+            modal->close();
+        }
+    });
+    timer_.start(20);
+}
+
+NoModalExpected::~NoModalExpected() = default;
+
+MainWindowTest::MainWindowTest()
+    : dataEnvironment_("XDG_DATA_HOME", QFile::encodeName(dataHome_.path())),
+      clock_(StartTime(), 5000000) {
+    LinkPort(3, dataHome_.path() + QStringLiteral("/no-such-device"));
+}
+
+double MainWindowTest::StartTime() {
+    return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
+}
+
+void MainWindowTest::StoreMeter(const clsKillAWatt& meter, const QString& subkey) {
+    meter.SaveSettings(QStringLiteral("KillAWatts\\") + (subkey.isEmpty() ? meter.Name() : subkey));
+}
+
+std::shared_ptr<clsKillAWatt> MainWindowTest::StoreMeter(const QString& name, int16_t address) {
+    auto meter = std::make_shared<clsKillAWatt>();
+    meter->SetName(name);
+    meter->SetXBeeAddress(address);
+    StoreMeter(*meter);
+    return meter;
+}
+
+void MainWindowTest::StoreSetting(const QString& name, const QString& text) {
+    modRegistry::SaveSetting(kApp, QStringLiteral("Settings"), name, text);
+}
+
+QString MainWindowTest::StoredSetting(const QString& name) {
+    return modRegistry::GetSetting(kApp, QStringLiteral("Settings"), name,
+                                   QStringLiteral("<missing>"));
+}
+
+bool MainWindowTest::SectionStored(const QString& section) {
+    return modRegistry::SectionExists(kApp, section);
+}
+
+QStringList MainWindowTest::StoredMeterKeys() {
+    QStringList keys;
+    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                             QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), keys);
+    return keys;
+}
+
+std::shared_ptr<clsKillAWatt> MainWindowTest::LoadStoredMeter(const QString& subkey) {
+    auto meter = std::make_shared<clsKillAWatt>();
+    EXPECT_TRUE(meter->LoadSettings(QStringLiteral("KillAWatts\\") + subkey))
+        << subkey.toStdString();
+    return meter;
+}
+
+void MainWindowTest::LinkPort(int port, const QString& device) {
+    const QString folder = store_.ConfigHome() + QStringLiteral("/Brackwen/Pellucor/dosdevices");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString link = folder + QStringLiteral("/com%1").arg(port);
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(device, link));
+}
+
+frmMain& MainWindowTest::Start() {
+    window_.reset();
+    window_ = std::make_unique<frmMain>();
+    window_->Form_Load();
+    window_->StartLogging();
+    return *window_;
+}
+
+frmMain& MainWindowTest::StartWith(int meters, bool demo) {
+    modRegistry::DeleteSection(kApp, QStringLiteral("KillAWatts"));
+    StoreSetting(QStringLiteral("DemoMode"),
+                 demo ? QStringLiteral("True") : QStringLiteral("False"));
+    for (int i = 0; i < meters; ++i)
+        StoreMeter(QString(QChar(u'A' + i)), static_cast<int16_t>(i + 1));
+    return Start();
+}
+
+std::string MainWindowTest::Captions() const {
+    QStringList captions;
+    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i)
+        captions << window_->tabKillAWatt->Caption(i);
+    return captions.join(u'|').toStdString();
+}
+
+std::string MainWindowTest::Visibility() const {
+    std::string marks;
+    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i)
+        marks += window_->tabKillAWatt->TabVisible(i) ? '+' : '-';
+    return marks;
+}
+
+void MainWindowTest::AddThroughDialog(const QString& name, int address) {
+    OnNextModal<frmEditKillAWatt>([name, address](frmEditKillAWatt* dialog) {
+        dialog->txtName->setText(name);
+        dialog->txtXBeeAddress->setText(QString::number(address));
+        dialog->cmdOK->click();
+    });
+    window_->AddKillAWatt();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/frmMain.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "platform/TabStrip.h"
+#include "support/RegionalSettings.h"
+#include "support/modRegistry.h"
+#include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScriptedMessageBoxes.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class clsKillAWatt;
+
+// Runs Action on the next modal window of type T as soon as it is open (it runs in the
+// window's own event loop). A window that never comes fails the test; another one that comes
+// instead is closed, so that the test goes on.
+template <typename T>
+void OnNextModal(std::function<void(T*)> action) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* wanted = qobject_cast<T*>(modal);
+        if (!wanted && ++*tries < 500) return;
+        timer->stop();
+        timer->deleteLater();
+        if (wanted) {
+            action(wanted);
+        } else if (modal) {
+            ADD_FAILURE() << "another window came: " << modal->metaObject()->className();
+            modal->close();
+        } else {
+            ADD_FAILURE() << "no modal window came";
+        }
+    });
+    timer->start(10);
+}
+
+// Fails the test when a modal window opens while it lives, and closes that window so that
+// the test does not hang in it.
+class NoModalExpected {
+public:
+    NoModalExpected();
+    ~NoModalExpected();
+    NoModalExpected(const NoModalExpected&) = delete;
+    NoModalExpected& operator=(const NoModalExpected&) = delete;
+
+private:
+    QTimer timer_;
+};
+
+// The main window on its own registry, clock, locale and settings folders, started as the
+// program starts it. Port 3 leads nowhere unless a test links it, so no serial port of the
+// machine is ever opened.
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest();
+
+    // The start-up's date-time: a Tuesday morning.
+    static double StartTime();
+
+    // Writes a meter as the exit writes it, under "KillAWatts\" + subkey (the name by default).
+    static void StoreMeter(const clsKillAWatt& meter, const QString& subkey = {});
+    static std::shared_ptr<clsKillAWatt> StoreMeter(const QString& name, int16_t address);
+    static void StoreSetting(const QString& name, const QString& text);
+    static QString StoredSetting(const QString& name);
+    static bool SectionStored(const QString& section);
+    // The subkeys of "KillAWatts", sorted.
+    static QStringList StoredMeterKeys();
+    // The meter stored under that subkey; a failure of the test when it is not there.
+    static std::shared_ptr<clsKillAWatt> LoadStoredMeter(const QString& subkey);
+
+    // Makes port number N open the device, through the store's configuration folder.
+    void LinkPort(int port, const QString& device);
+
+    // A new main window, loaded and started as the program does it; the previous one goes first.
+    frmMain& Start();
+    // The same with demo mode on or off and, in place of any stored before, meters A, B, C ...
+    // at addresses 1, 2, 3 ...
+    frmMain& StartWith(int meters, bool demo = true);
+    frmMain& Window() { return *window_; }
+
+    // The captions of all tabs, and which of them are visible, as "Total|A" and "-++".
+    std::string Captions() const;
+    std::string Visibility() const;
+
+    // Adds a meter through the add dialog, entering name and address and answering OK.
+    void AddThroughDialog(const QString& name, int address);
+
+    QTemporaryDir dataHome_;
+    ScopedEnvironment dataEnvironment_;
+    platform::ScopedRegistryStore store_;
+    RegionalSettings::ScopedLocale locale_{"en_US"};
+    platform::ScopedClock clock_;
+    ScriptedMessageBoxes boxes_;
+    std::unique_ptr<frmMain> window_;
+};

@@ -1,0 +1,251 @@
+// The main window's one-second tick, its redraw messages, the tray tip and picture, the error
+// log and the status bar.
+
+#include "MainWindowFixture.h"
+
+#include "app/frmInfoBox.h"
+#include "meters/clsKillAWatt.h"
+#include "platform/ElasticPanel.h"
+#include "platform/OleDate.h"
+#include "platform/StatusBar.h"
+#include "support/DoubleArray.h"
+#include "support/NoValue.h"
+#include "support/modSysTray.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+std::string Tip() {
+    return modSysTray::ShownTip(modSysTray::TrayIcon()).toStdString();
+}
+
+// The key of the tray's picture among the window's icons.
+std::string TrayPicture(const frmMain& w) {
+    for (const QString& key : w.imlIcons.Keys()) {
+        if (modSysTray::TrayIcon().hIcon.cacheKey() ==
+            w.imlIcons.ListImages(key)->Icon().cacheKey())
+            return key.toStdString();
+    }
+    return "<none>";
+}
+
+std::string Info(const frmMain& w) {
+    return w.sbStatusBar->Panels("INFO").Caption().toStdString();
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, TickFeedsDemoMetersAndTheTotal) {
+    StoreSetting("DemoMode", "True");
+    StoreMeter("Fridge", 1);
+    StoreMeter("Lamp", 2);
+    frmMain& w = Start();
+    const auto fridge = w.colKillAWatts.Item(1);
+    const auto lamp = w.colKillAWatts.Item(2);
+    for (int second = 0; second < 3; ++second) {
+        SCOPED_TRACE(second);
+        w.tmrUpdate_Timer();
+        EXPECT_EQ(fridge->Timestamp(), clock_.now());
+        EXPECT_EQ(lamp->Timestamp(), clock_.now());
+        EXPECT_GT(fridge->Watts(), 0);
+        EXPECT_GT(lamp->Watts(), 0);
+        EXPECT_DOUBLE_EQ(w.TotalKillAWatt->Watts(), fridge->Watts() + lamp->Watts());
+        EXPECT_DOUBLE_EQ(w.TotalKillAWatt->Volts(), (fridge->Volts() + lamp->Volts()) / 2);
+        EXPECT_EQ(w.TotalKillAWatt->Timestamp(), clock_.now());
+        EXPECT_FALSE(w.Busy());
+        EXPECT_TRUE(w.tmrUpdate.isActive());
+        EXPECT_TRUE(w.ErrorLog.isEmpty());
+        clock_.Advance(1000);
+    }
+    // The pages show, and the tray tells the Total's power.
+    EXPECT_FALSE(w.elaHeader->isHidden());
+    EXPECT_FALSE(w.elaScroller->isHidden());
+    EXPECT_THAT(Tip(), testing::StartsWith("Current Power: "));
+    EXPECT_THAT(Tip(), testing::HasSubstr("\r\nToday: "));
+}
+
+TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
+    StoreSetting("DemoMode", "True");
+    // A meter last seen a century ago: the seconds since then overflow its 32-bit counters.
+    clsKillAWatt old;
+    old.SetName("Attic");
+    old.SetXBeeAddress(1);
+    old.SetTimestamp(platform::DateSerial(1901, 1, 1));
+    StoreMeter(old);
+    frmMain& w = Start();
+    w.tmrUpdate.stop();
+    w.tmrUpdate_Timer();
+    EXPECT_FALSE(w.Busy());
+    EXPECT_TRUE(w.tmrUpdate.isActive());
+    EXPECT_EQ(w.ErrorLog, "3/5/2024 10:00:00 AM: Overflow\r\n");
+    EXPECT_EQ(Info(w), "Click here to view errors...");
+    EXPECT_TRUE(boxes_.Shown().empty());
+    // The next tick works again.
+    clock_.Advance(1000);
+    w.tmrUpdate_Timer();
+    EXPECT_EQ(w.ErrorLog.count("\r\n"), 1);
+    EXPECT_TRUE(w.colKillAWatts.Item(1)->IsReceiving());
+    EXPECT_FALSE(w.Busy());
+}
+
+TEST_F(MainWindowTest, PageWindowMessages) {
+    struct Case {
+        const char* name;
+        bool demo;
+        int16_t port;
+        bool meter;
+        const char* message;  // nullptr: the pages show
+    };
+    const Case cases[] = {
+        {"port closed", false, 3, true,
+         "Unable to communicate on COM3:\r\nDouble click to modify settings..."},
+        {"port 12 closed, no meter", false, 12, false,
+         "Unable to communicate on COM12:\r\nDouble click to modify settings..."},
+        {"no meter", true, 3, false, "No Kill-A-Watts have been added\r\nDouble click to add..."},
+        {"a meter", true, 3, true, nullptr},
+    };
+    LinkPort(12, dataHome_.path() + "/nothing");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreSetting("PortNum", QString::number(c.port));
+        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        w.tmrUpdate_Timer();
+        EXPECT_EQ(w.elaHeader->isHidden(), c.message != nullptr);
+        EXPECT_EQ(w.elaScroller->isHidden(), c.message != nullptr);
+        if (c.message) {
+            EXPECT_EQ(w.elaWindow->Caption(), c.message);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TrayTipAndPicture) {
+    struct Case {
+        const char* name;
+        bool demo;
+        bool meter;
+        bool receiving;
+        double demand;    // the last minute's average
+        double peak;      // since the last reset
+        const char* tip;  // nullptr: the power and today's usage
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"port closed", false, true, true, 60, 100,
+         "Pellucor: Unable to communicate on COM3:", "KILLAWATT"},
+        {"no meter", true, false, false, 0, 0, "Pellucor: No Kill-A-Watts have been added",
+         "KILLAWATT"},
+        {"not receiving", true, true, false, 60, 100, "Pellucor: No data is being received",
+         "KILLAWATT"},
+        {"load 0.1", true, true, true, 10, 100, nullptr, "KILLAWATT0"},
+        {"load 0.5", true, true, true, 50, 100, nullptr, "KILLAWATT2"},
+        {"load 0.6 (just below 3 steps)", true, true, true, 60, 100, nullptr, "KILLAWATT2"},
+        {"load 0.8", true, true, true, 80, 100, nullptr, "KILLAWATT4"},
+        {"load 1.3", true, true, true, 130, 100, nullptr, "KILLAWATT4"},
+        {"a huge load", true, true, true, 1e300, 1, nullptr, "KILLAWATT4"},
+        {"a negative load", true, true, true, -50, 100, nullptr, "KILLAWATT0"},
+        {"no peak yet", true, true, true, 60, 0, nullptr, "KILLAWATT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        if (c.meter) {
+            clsKillAWatt& m = *w.colKillAWatts.Item(1);
+            m.SetDemandRecent(Minute, DoubleArray(0, 59, c.demand));
+            m.SetPeak(SinceReset, c.peak);
+            m.SetUsage(Today, 1500);
+            if (c.receiving) m.SetTimestamp(clock_.now());
+        }
+        w.UpdateTrayIcon();
+        if (c.tip)
+            EXPECT_EQ(Tip(), c.tip);
+        else
+            EXPECT_EQ(Tip(), "Current Power: 0.00 W\r\nToday: 1.5000 kWh ($0.15900)");
+        EXPECT_EQ(TrayPicture(w), c.picture);
+    }
+}
+
+TEST_F(MainWindowTest, TrayTipWithoutTodaysUsage) {
+    StoreSetting("DemoMode", "True");
+    StoreMeter("Fridge", 1);
+    StoreMeter("Lamp", 2);
+    frmMain& w = Start();
+    // Two meters: the tray tells the Total's figures, whichever tab is current.
+    w.tabKillAWatt->SetCurrentTab(2);
+    w.colKillAWatts.Item(2)->SetTimestamp(clock_.now());
+    w.colKillAWatts.Item(2)->SetUsage(Today, 99);
+    w.TotalKillAWatt->SetUsage(Today, NoValue);
+    w.UpdateTrayIcon();
+    EXPECT_EQ(Tip(), "Current Power: 0.00 W\r\nToday: --- Wh ()");
+}
+
+TEST_F(MainWindowTest, ErrorLog) {
+    frmMain& w = Start();
+    w.SetStatusText("Posted to the feed");
+    EXPECT_EQ(Info(w), "Posted to the feed");
+
+    // Not silent: the box, and the status text stays.
+    boxes_.Answer(platform::vbOK);
+    double when = 0;
+    w.LogError("The feed refused the post", when, false);
+    EXPECT_EQ(when, StartTime());
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
+    EXPECT_EQ(boxes_.Shown()[0].text, "The feed refused the post");
+    EXPECT_EQ(boxes_.Shown()[0].icon, platform::vbExclamation);
+    EXPECT_EQ(boxes_.Shown()[0].buttons, platform::vbOKOnly);
+    EXPECT_EQ(Info(w), "Posted to the feed");
+
+    // Silent, with a time of its own: only the line and the hint.
+    when = platform::DateSerial(2024, 3, 4) + platform::TimeSerial(23, 59, 58);
+    w.LogError("Checksum error", when, true);
+    EXPECT_EQ(when, platform::DateSerial(2024, 3, 4) + platform::TimeSerial(23, 59, 58));
+    EXPECT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(Info(w), "Click here to view errors...");
+    EXPECT_EQ(w.ErrorLog,
+              "3/5/2024 10:00:00 AM: The feed refused the post\r\n"
+              "3/4/2024 11:59:58 PM: Checksum error\r\n");
+}
+
+TEST_F(MainWindowTest, StatusBarClicks) {
+    frmMain& w = Start();
+    const QString log = "3/5/2024 10:00:00 AM: Checksum error\r\n";
+
+    // INFO with a log: the log in the info box, then both cleared.
+    w.LogError("Checksum error");
+    QString shownTitle;
+    QString shownText;
+    OnNextModal<frmInfoBox>([&](frmInfoBox* box) {
+        shownTitle = box->windowTitle();
+        shownText = box->rtbInfo->toPlainText();
+        EXPECT_FALSE(box->cmdSave->isHidden());
+        box->cmdClose->click();
+    });
+    QTest::mouseClick(&w.sbStatusBar->Panels("INFO"), Qt::LeftButton);
+    EXPECT_EQ(shownTitle, "Errors!");
+    EXPECT_EQ(shownText.toStdString(), QString(log).replace("\r\n", "\n").toStdString());
+    EXPECT_TRUE(w.ErrorLog.isEmpty());
+    EXPECT_EQ(Info(w), "");
+
+    // COMM with a log: cleared without being shown; INFO without one: only the text goes.
+    NoModalExpected none;
+    w.LogError("Checksum error");
+    w.LogError("Checksum error");
+    QTest::mouseClick(&w.sbStatusBar->Panels("COMM"), Qt::LeftButton);
+    EXPECT_TRUE(w.ErrorLog.isEmpty());
+    EXPECT_EQ(Info(w), "");
+    w.SetStatusText("Posted to the feed");
+    QTest::mouseClick(&w.sbStatusBar->Panels("INFO"), Qt::LeftButton);
+    EXPECT_EQ(Info(w), "");
+}
+
+TEST_F(MainWindowTest, ReceptionPictureInTheStatusBar) {
+    frmMain& w = Start();
+    EXPECT_EQ(w.sbStatusBar->Panels("COMM").Picture(), w.imlIcons.ListImages("KILLAWATT"));
+    w.SetCommPicture("KILLAWATTRECEIVING");
+    EXPECT_EQ(w.sbStatusBar->Panels("COMM").Picture(), w.imlIcons.ListImages("KILLAWATTRECEIVING"));
+}
