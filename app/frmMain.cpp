@@ -30,12 +30,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMeterSection = QStringLiteral("KillAWatts");
 const QString kTotalSection = QStringLiteral("TotalKillAWatt");
+const QString kSaveFailed = QStringLiteral("The Kill-A-Watts could not be saved; the registry keeps the ones saved before.");
 
 // The page geometry, in twips: each page is as wide as the window that shows it.
 constexpr int32_t kPageWidth = 4500;
@@ -83,14 +85,16 @@ frmMain::frmMain() : serial(*this) {
     tmrUpdate.setSingleShot(true);  // every tick switches it on again when it ends
     connect(&tmrUpdate, &QTimer::timeout, this, &frmMain::tmrUpdate_Timer);
     tmrSave.setInterval(kSaveIntervalMs);
-    connect(&tmrSave, &QTimer::timeout, this, &frmMain::SaveKillAWatts);
+    connect(&tmrSave, &QTimer::timeout, this, &frmMain::tmrSave_Timer);
+    tmrPendingUnload.setSingleShot(true);
+    connect(&tmrPendingUnload, &QTimer::timeout, this, &frmMain::tmrPendingUnload_Timer);
     MainWindowImages::FillImlIcons(imlIcons);
     MainWindowImages::FillImlUnits(imlUnits);
     MainWindowImages::FillImlIntervals(imlIntervals);
     BuildWindow();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() { modPrevInstance::SetComeForwardHandler({}); }
 
 void frmMain::BuildWindow() {
     auto* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -193,6 +197,7 @@ void frmMain::BuildWindow() {
 // Start-up and shutdown
 
 void frmMain::Form_Load() {
+    loading_ = true;
     QString failures;
     const auto report = [&failures](const QString& text) {
         if (text.isEmpty()) return;
@@ -250,6 +255,7 @@ void frmMain::Form_Load() {
         RestoreFromTray();
         return true;
     });
+    loading_ = false;
 }
 
 void frmMain::StartLogging() {
@@ -290,8 +296,8 @@ void frmMain::Form_Unload() {
     selections.RecentUnit = GetRecentUnit();
     selections.RecentInterval = GetRecentInterval();
     selections.TotalUnit = GetTotalUnit();
-    const QString failures = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections);
-    SaveKillAWatts();
+    QString failures = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections);
+    if (!SaveKillAWatts()) failures += (failures.isEmpty() ? QString() : kCrLf) + kSaveFailed;
     modForm::SaveWindowSettings(this);
     modSysTray::DeleteTrayIcon(this);
     serial.ClosePort();
@@ -300,7 +306,7 @@ void frmMain::Form_Unload() {
     if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
 }
 
-void frmMain::SaveKillAWatts() {
+bool frmMain::SaveKillAWatts() {
     // All or nothing: the section is deleted and written anew, and a crash in between must
     // not lose every meter.
     platform::RegistryTransaction transaction;
@@ -311,7 +317,11 @@ void frmMain::SaveKillAWatts() {
     const QStringList subkeys = KillAWattSubkeys(names);
     for (size_t i = 0; i < meters.size(); ++i) meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') + subkeys[static_cast<qsizetype>(i)]);
     if (TotalKillAWatt) TotalKillAWatt->SaveSettings(kTotalSection);
-    transaction.Commit();
+    return transaction.Commit() == 0;
+}
+
+void frmMain::tmrSave_Timer() {
+    if (!SaveKillAWatts()) LogError(kSaveFailed);
 }
 
 bool frmMain::Unload(int16_t unloadMode) {
@@ -327,18 +337,24 @@ bool frmMain::Unload(int16_t unloadMode) {
 }
 
 void frmMain::RequestUnload(int16_t unloadMode) {
-    pendingUnload_ = unloadMode;
+    // A shutdown's unload, which asks nothing, outranks an Exit asked for meanwhile.
+    if (pendingUnload_ != vbAppWindows) pendingUnload_ = unloadMode;
+    if (!tmrPendingUnload.isActive()) tmrPendingUnload_Timer();
+}
+
+void frmMain::tmrPendingUnload_Timer() {
     // Inside a nested wait (a dialog, a message box) the unload waits until it has unwound;
-    // when the session is ending, the waits are closed so that it does.
-    if (QThread::currentThread()->loopLevel() > 1) {
-        if (unloadMode == vbAppWindows) {
+    // when the session is ending, the waits are closed so that it does. While the window
+    // loads, the program's own event loop has not started yet.
+    const int ownLoops = loading_ ? 0 : 1;
+    if (QThread::currentThread()->loopLevel() > ownLoops) {
+        if (pendingUnload_ == vbAppWindows) {
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         }
-        QTimer::singleShot(10, this, [this] { RequestUnload(pendingUnload_); });
+        tmrPendingUnload.start(10);
         return;
     }
-    pendingUnload_ = -1;
-    Unload(unloadMode);
+    Unload(std::exchange(pendingUnload_, int16_t{-1}));
 }
 
 void frmMain::ExitForUpdate() {
@@ -353,11 +369,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The title bar's close box.
-    event->ignore();
-    bool cancel = false;
-    Form_QueryUnload(cancel, vbFormControlMenu);
-    if (!cancel) Unload(vbAppTaskManager);  // no second question: the user asked to close
+    event->ignore();  // the unload decides, and ends the program itself
+    Unload(vbFormControlMenu);
 }
 
 void frmMain::changeEvent(QEvent* event) {

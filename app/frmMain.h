@@ -50,8 +50,10 @@ public:
     // arrives inside such a wait runs when the wait has unwound.
     void RequestUnload(int16_t unloadMode);
     void ExitForUpdate();
-    // The meters and the Total as the exit saves them, in one transaction.
-    void SaveKillAWatts();
+    // The meters and the Total as the exit saves them, in one transaction; false when the
+    // store kept what it had.
+    bool SaveKillAWatts();
+    void tmrSave_Timer();
 
     // --- the tick, the status bar and the tray
     void tmrUpdate_Timer();
@@ -145,8 +147,12 @@ private:
     void ShowMessageBox(const QString& text, const QString& title);
 
     bool busy_ = false;
+    void tmrPendingUnload_Timer();
+
+    bool loading_ = false;
     bool unloaded_ = false;
     int16_t pendingUnload_ = -1;
+    QTimer tmrPendingUnload;
     std::unique_ptr<Selector> currentUnit_;
     std::unique_ptr<Selector> currentInterval_;
     std::unique_ptr<Selector> recentUnit_;
