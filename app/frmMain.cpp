@@ -13,7 +13,6 @@
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
-#include "support/modDate.h"
 #include "support/modForm.h"
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
@@ -22,12 +21,11 @@
 #include "support/modRegistry.h"
 #include "support/modSysTray.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <utility>
