@@ -1,6 +1,7 @@
 // The real program, end to end: it starts with two stored meters on a port that the radio
 // simulator feeds, runs for some seconds, is told to stop as a system shutdown does, and the
-// energy it saved is read back from the store with pellucor-reg.
+// energy it saved is read back from the store with pellucor-reg. A second start meanwhile ends
+// at once and leaves the first one running.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -62,7 +63,14 @@ TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
     pellucor.setProcessEnvironment(env);
     pellucor.start(QStringLiteral(PELLUCOR_PROGRAM), {});
     ASSERT_TRUE(pellucor.waitForStarted(5000));
-    QTest::qWait(10000);
+    QTest::qWait(5000);
+    // A second start asks this one to come forward and ends at once.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(PELLUCOR_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    QTest::qWait(5000);
     ASSERT_EQ(pellucor.state(), QProcess::Running) << pellucor.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(pellucor.processId()), SIGTERM);
     ASSERT_TRUE(pellucor.waitForFinished(10000));
