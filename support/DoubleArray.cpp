@@ -24,16 +24,6 @@ DoubleArray DoubleArray::TwoDimensional(int32_t lower1, int32_t upper1, int32_t 
     return array;
 }
 
-int32_t DoubleArray::LBound(int dimension) const {
-    if (dimension < 1 || dimension > dims_) OutOfRange();
-    return lower_[dimension - 1];
-}
-
-int32_t DoubleArray::UBound(int dimension) const {
-    if (dimension < 1 || dimension > dims_) OutOfRange();
-    return upper_[dimension - 1];
-}
-
 size_t DoubleArray::Offset(int32_t index1, int32_t index2) const {
     if (dims_ != 2 || index1 < lower_[0] || index1 > upper_[0] || index2 < lower_[1] || index2 > upper_[1])
         OutOfRange();

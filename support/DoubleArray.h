@@ -19,8 +19,14 @@ public:
     int Dimensions() const { return dims_; }
     bool HasStorage() const { return dims_ > 0; }
     // Bounds of dimension 1 or 2; asking for a dimension the array does not have is out of range.
-    int32_t LBound(int dimension = 1) const;
-    int32_t UBound(int dimension = 1) const;
+    int32_t LBound(int dimension = 1) const {
+        if (dimension < 1 || dimension > dims_) OutOfRange();
+        return lower_[dimension - 1];
+    }
+    int32_t UBound(int dimension = 1) const {
+        if (dimension < 1 || dimension > dims_) OutOfRange();
+        return upper_[dimension - 1];
+    }
     // Number of elements in the first dimension (0 without storage).
     int32_t Count() const { return dims_ == 0 ? 0 : upper_[0] - lower_[0] + 1; }
 

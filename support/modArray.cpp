@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace modArray {
 namespace {
@@ -114,8 +115,9 @@ void ShiftArrayLeft(DoubleArray& values, int32_t count, double fill) {
     if (count < 0) throw ProgramError::SubscriptOutOfRange(QStringLiteral("ShiftArrayLeft"));
     auto& e = values.Elements();
     const size_t shift = std::min<size_t>(static_cast<size_t>(count), e.size());
-    std::move(e.begin() + static_cast<std::ptrdiff_t>(shift), e.end(), e.begin());
-    std::fill(e.end() - static_cast<std::ptrdiff_t>(shift), e.end(), fill);
+    const size_t kept = e.size() - shift;
+    if (kept > 0) std::memmove(e.data(), e.data() + shift, kept * sizeof(double));
+    std::fill(e.begin() + static_cast<std::ptrdiff_t>(kept), e.end(), fill);
 }
 
 DoubleArray ArraySlice(const DoubleArray& values, int32_t first, int32_t last, bool oneBased) {
