@@ -47,6 +47,13 @@ constexpr int kPages = 4;
 // minutes, not months.
 constexpr int kSaveIntervalMs = 5 * 60 * 1000;
 
+// Failures are reported together, one line each.
+void AppendLine(QString& lines, const QString& line) {
+    if (line.isEmpty()) return;
+    if (!lines.isEmpty()) lines += kCrLf;
+    lines += line;
+}
+
 int Px(double twips) { return platform::TwipsToPixels(twips); }
 
 void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -197,11 +204,7 @@ void frmMain::BuildWindow() {
 void frmMain::Form_Load() {
     loading_ = true;
     QString failures;
-    const auto report = [&failures](const QString& text) {
-        if (text.isEmpty()) return;
-        if (!failures.isEmpty()) failures += kCrLf;
-        failures += text;
-    };
+    const auto report = [&failures](const QString& text) { AppendLine(failures, text); };
     try {
         report(ProgramSettingsStore::LoadSettings(AlwaysOnTop));
 
@@ -295,7 +298,7 @@ void frmMain::Form_Unload() {
     selections.RecentInterval = GetRecentInterval();
     selections.TotalUnit = GetTotalUnit();
     QString failures = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections);
-    if (!SaveKillAWatts()) failures += (failures.isEmpty() ? QString() : kCrLf) + kSaveFailed;
+    if (!SaveKillAWatts()) AppendLine(failures, kSaveFailed);
     modForm::SaveWindowSettings(this);
     modSysTray::DeleteTrayIcon(this);
     serial.ClosePort();

@@ -26,14 +26,15 @@ public:
     virtual std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const = 0;
 };
 
-// The program settings that say which port to open, and how.
+// The program settings that say which port to open, and how (their defaults are the
+// program settings' own).
 struct PortSettings {
     bool DemoMode = false;
-    int16_t PortNum = 3;
-    QString BaudRate = QStringLiteral("9600");
-    QString Parity = QStringLiteral("N");
-    QString DataBits = QStringLiteral("8");
-    QString StopBits = QStringLiteral("1");
+    int16_t PortNum = 0;
+    QString BaudRate;
+    QString Parity;
+    QString DataBits;
+    QString StopBits;
 };
 
 // The main window's road from the serial port to the meters: it opens and closes the port of

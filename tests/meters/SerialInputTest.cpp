@@ -39,6 +39,9 @@ public:
     std::vector<std::shared_ptr<clsKillAWatt>> meters;
 };
 
+// Port N at 9600 baud, no parity, 8 data bits, 1 stop bit.
+PortSettings PortOn(int16_t port) { return {false, port, "9600", "N", "8", "1"}; }
+
 const QByteArray kFrame1 = IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467});
 const QByteArray kFrame2 = IOSampleFrame(2, {612, 412, 612, 412}, {529, 467, 529, 467});
 
@@ -51,9 +54,7 @@ struct Line {
 
     Line() {
         devices.Link(7, pty.SlavePath());
-        PortSettings settings;
-        settings.PortNum = 7;
-        input.OpenPort(settings);
+        input.OpenPort(PortOn(7));
     }
 };
 
@@ -126,16 +127,12 @@ TEST(SerialInput, OpenFailuresLeaveThePortClosedAndLogNothing) {
         const char* what;
         PortSettings settings;
     };
-    PortSettings missing;
-    missing.PortNum = 8;
-    PortSettings badParity;
-    badParity.PortNum = 7;
+    const PortSettings missing = PortOn(8);
+    PortSettings badParity = PortOn(7);
     badParity.Parity = "X";
-    PortSettings fourBits;
-    fourBits.PortNum = 7;
+    PortSettings fourBits = PortOn(7);
     fourBits.DataBits = "4";
-    PortSettings demo;
-    demo.PortNum = 7;
+    PortSettings demo = PortOn(7);
     demo.DemoMode = true;
     for (const Case& c : {Case{"missing device", missing}, Case{"bad parity", badParity},
                           Case{"four data bits", fourBits}, Case{"demo mode", demo}}) {
@@ -148,10 +145,8 @@ TEST(SerialInput, OpenFailuresLeaveThePortClosedAndLogNothing) {
     // The same device opened twice: the second stays closed.
     FakeHost host;
     SerialInput first(host), second(host);
-    PortSettings seven;
-    seven.PortNum = 7;
-    first.OpenPort(seven);
-    second.OpenPort(seven);
+    first.OpenPort(PortOn(7));
+    second.OpenPort(PortOn(7));
     EXPECT_TRUE(first.commXBee.PortOpen());
     EXPECT_FALSE(second.commXBee.PortOpen());
     EXPECT_TRUE(host.log.isEmpty());
@@ -222,9 +217,7 @@ TEST(SerialInput, EndToEndWithTheRadioSimulator) {
     auto fridge = host.AddMeter(1);
     auto heater = host.AddMeter(2);
     SerialInput input(host);
-    PortSettings settings;
-    settings.PortNum = 5;
-    input.OpenPort(settings);
+    input.OpenPort(PortOn(5));
     ASSERT_TRUE(input.commXBee.PortOpen());
 
     const int32_t startTick = platform::GetTickCount();
