@@ -4,12 +4,15 @@
 
 namespace {
 [[noreturn]] void DuplicateKey() {
-    throw ProgramError(CollectionError::KeyAlreadyAssociated, QStringLiteral("colKillAWatts"),
-                       QStringLiteral("This key is already associated with an element of this collection"));
+    throw ProgramError(
+        CollectionError::KeyAlreadyAssociated, QStringLiteral("colKillAWatts"),
+        QStringLiteral("This key is already associated with an element of this collection"));
 }
 }  // namespace
 
-QString KillAWattKey(const clsKillAWatt& meter) { return QStringLiteral("XBEE") + QString::number(meter.XBeeAddress()); }
+QString KillAWattKey(const clsKillAWatt& meter) {
+    return QStringLiteral("XBEE") + QString::number(meter.XBeeAddress());
+}
 
 const KillAWattCollection::Meter& KillAWattCollection::Item(int position) const {
     CheckPosition(position);
@@ -35,7 +38,9 @@ void KillAWattCollection::Remove(int position) {
 void KillAWattCollection::ReKey(int position, const QString& key) {
     CheckPosition(position);
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (static_cast<int>(i) != position - 1 && items_[i].key.compare(key, Qt::CaseInsensitive) == 0) DuplicateKey();
+        if (static_cast<int>(i) != position - 1 &&
+            items_[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            DuplicateKey();
     }
     items_[static_cast<size_t>(position - 1)].key = key;
 }
@@ -48,5 +53,6 @@ std::vector<KillAWattCollection::Meter> KillAWattCollection::Items() const {
 }
 
 void KillAWattCollection::CheckPosition(int position) const {
-    if (position < 1 || position > Count()) throw ProgramError::SubscriptOutOfRange(QStringLiteral("colKillAWatts"));
+    if (position < 1 || position > Count())
+        throw ProgramError::SubscriptOutOfRange(QStringLiteral("colKillAWatts"));
 }

@@ -21,8 +21,9 @@ const QString kSection = QStringLiteral("Settings");
 // The main window's AlwaysOnTop is read and written with the settings but is not one of them.
 struct WindowField {};
 
-using Member = std::variant<bool ProgramSettings::*, int16_t ProgramSettings::*, int32_t ProgramSettings::*,
-                            double ProgramSettings::*, QString ProgramSettings::*, WindowField>;
+using Member =
+    std::variant<bool ProgramSettings::*, int16_t ProgramSettings::*, int32_t ProgramSettings::*,
+                 double ProgramSettings::*, QString ProgramSettings::*, WindowField>;
 
 struct Row {
     const char* name;
@@ -30,22 +31,53 @@ struct Row {
     bool protectedText = false;  // stored encrypted for the user
 };
 
-#define ROW(name, ...) Row { #name, &ProgramSettings::name, ##__VA_ARGS__ }
+#define ROW(name, ...)                               \
+    Row {                                            \
+#name, &ProgramSettings::name, ##__VA_ARGS__ \
+    }
 
 // In the order start-up reads them.
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
         Row{"AlwaysOnTop", WindowField{}},
-        ROW(ShowAtLaunch), ROW(AutoUpdate), ROW(RunAtStartup), ROW(DemoMode), ROW(PortNum),
-        ROW(BaudRate), ROW(Parity), ROW(DataBits), ROW(StopBits), ROW(ServiceState), ROW(Mils),
-        ROW(CO2perKWh), ROW(LogToCSV), ROW(CSVFilename), ROW(CSVInterval), ROW(LogToPachube),
-        ROW(PachubeInterval), ROW(PachubeFeedURL), ROW(PachubeAPIKey, true), ROW(LogToGoogle),
-        ROW(GoogleUsername), ROW(GooglePassword, true), ROW(GoogleInterval), ROW(GoogleDocName),
-        ROW(GoogleWorksheetName), ROW(GoogleSpreadsheetsFeed), ROW(GoogleWorksheetsFeed),
-        ROW(GoogleListFeed), ROW(LogToPowerMeter), ROW(PowerMeterInterval),
-        ROW(PowerMeterAuthInfo, true), ROW(LogToTwitter), ROW(AlarmsToTwitter),
-        ROW(TwitterUsername), ROW(TwitterPassword, true), ROW(TwitterMessage),
-        ROW(TwitterAlarmMessage), ROW(TwitterInterval),
+        ROW(ShowAtLaunch),
+        ROW(AutoUpdate),
+        ROW(RunAtStartup),
+        ROW(DemoMode),
+        ROW(PortNum),
+        ROW(BaudRate),
+        ROW(Parity),
+        ROW(DataBits),
+        ROW(StopBits),
+        ROW(ServiceState),
+        ROW(Mils),
+        ROW(CO2perKWh),
+        ROW(LogToCSV),
+        ROW(CSVFilename),
+        ROW(CSVInterval),
+        ROW(LogToPachube),
+        ROW(PachubeInterval),
+        ROW(PachubeFeedURL),
+        ROW(PachubeAPIKey, true),
+        ROW(LogToGoogle),
+        ROW(GoogleUsername),
+        ROW(GooglePassword, true),
+        ROW(GoogleInterval),
+        ROW(GoogleDocName),
+        ROW(GoogleWorksheetName),
+        ROW(GoogleSpreadsheetsFeed),
+        ROW(GoogleWorksheetsFeed),
+        ROW(GoogleListFeed),
+        ROW(LogToPowerMeter),
+        ROW(PowerMeterInterval),
+        ROW(PowerMeterAuthInfo, true),
+        ROW(LogToTwitter),
+        ROW(AlarmsToTwitter),
+        ROW(TwitterUsername),
+        ROW(TwitterPassword, true),
+        ROW(TwitterMessage),
+        ROW(TwitterAlarmMessage),
+        ROW(TwitterInterval),
     };
     return rows;
 }
@@ -54,13 +86,41 @@ const std::vector<Row>& Rows() {
 
 // The order the exit writes them in (not quite the reading order).
 const char* const kExitOrder[] = {
-    "AlwaysOnTop", "ShowAtLaunch", "AutoUpdate", "RunAtStartup", "DemoMode", "PortNum", "BaudRate",
-    "Parity", "DataBits", "StopBits", "LogToCSV", "CSVFilename", "CSVInterval", "LogToPachube",
-    "PachubeInterval", "PachubeFeedURL", "PachubeAPIKey", "LogToGoogle", "GoogleInterval",
-    "GoogleUsername", "GooglePassword", "GoogleDocName", "GoogleWorksheetName",
-    "GoogleSpreadsheetsFeed", "GoogleWorksheetsFeed", "GoogleListFeed", "LogToPowerMeter",
-    "PowerMeterInterval", "PowerMeterAuthInfo", "LogToTwitter", "AlarmsToTwitter",
-    "TwitterInterval", "TwitterUsername", "TwitterPassword", "TwitterMessage",
+    "AlwaysOnTop",
+    "ShowAtLaunch",
+    "AutoUpdate",
+    "RunAtStartup",
+    "DemoMode",
+    "PortNum",
+    "BaudRate",
+    "Parity",
+    "DataBits",
+    "StopBits",
+    "LogToCSV",
+    "CSVFilename",
+    "CSVInterval",
+    "LogToPachube",
+    "PachubeInterval",
+    "PachubeFeedURL",
+    "PachubeAPIKey",
+    "LogToGoogle",
+    "GoogleInterval",
+    "GoogleUsername",
+    "GooglePassword",
+    "GoogleDocName",
+    "GoogleWorksheetName",
+    "GoogleSpreadsheetsFeed",
+    "GoogleWorksheetsFeed",
+    "GoogleListFeed",
+    "LogToPowerMeter",
+    "PowerMeterInterval",
+    "PowerMeterAuthInfo",
+    "LogToTwitter",
+    "AlarmsToTwitter",
+    "TwitterInterval",
+    "TwitterUsername",
+    "TwitterPassword",
+    "TwitterMessage",
     "TwitterAlarmMessage",
 };
 
@@ -70,7 +130,9 @@ const Row& RowNamed(const char* name) {
     Q_UNREACHABLE();
 }
 
-QString App() { return platform::ProgramTitle(); }
+QString App() {
+    return platform::ProgramTitle();
+}
 
 // The value a row holds now, as SaveSetting takes it.
 QVariant Value(const Row& row, const ProgramSettings& s, bool alwaysOnTop) {
@@ -140,8 +202,10 @@ QString LoadSettings(bool& alwaysOnTop) {
     QString failures;
     for (const Row& row : Rows()) {
         const QString defaultText = StoredText::FormatValue(Value(row, defaults, false));
-        const QString text = modRegistry::GetSetting(App(), kSection, QString::fromLatin1(row.name), defaultText);
-        if (!Assign(row, text, Settings, alwaysOnTop)) AppendLine(failures, Unreadable(QString::fromLatin1(row.name), text));
+        const QString text =
+            modRegistry::GetSetting(App(), kSection, QString::fromLatin1(row.name), defaultText);
+        if (!Assign(row, text, Settings, alwaysOnTop))
+            AppendLine(failures, Unreadable(QString::fromLatin1(row.name), text));
     }
     return failures;
 }
@@ -171,9 +235,11 @@ QString SaveSettings(bool alwaysOnTop, const DisplaySelections& selections) {
         QVariant value = Value(row, Settings, alwaysOnTop);
         if (row.protectedText) {
             // A secret never reaches the store in the clear: without a key it is not written.
-            const std::optional<QString> sealed = platform::ProtectedData::Protect(value.toString());
+            const std::optional<QString> sealed =
+                platform::ProtectedData::Protect(value.toString());
             if (!sealed) {
-                AppendLine(failures, QStringLiteral("The setting \"%1\" could not be stored encrypted; the stored value was kept.")
+                AppendLine(failures, QStringLiteral("The setting \"%1\" could not be stored "
+                                                    "encrypted; the stored value was kept.")
                                          .arg(QString::fromLatin1(name)));
                 continue;
             }
@@ -182,11 +248,12 @@ QString SaveSettings(bool alwaysOnTop, const DisplaySelections& selections) {
         modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
     }
     const std::pair<const char*, int32_t> displays[] = {
-        {"CurrentUnit", selections.CurrentUnit},   {"CurrentInterval", selections.CurrentInterval},
-        {"RecentUnit", selections.RecentUnit},     {"RecentInterval", selections.RecentInterval},
+        {"CurrentUnit", selections.CurrentUnit}, {"CurrentInterval", selections.CurrentInterval},
+        {"RecentUnit", selections.RecentUnit},   {"RecentInterval", selections.RecentInterval},
         {"TotalUnit", selections.TotalUnit},
     };
-    for (const auto& [name, value] : displays) modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
+    for (const auto& [name, value] : displays)
+        modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
     return failures;
 }
 

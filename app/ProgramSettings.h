@@ -18,10 +18,10 @@ struct ProgramSettings {
     QString DataBits = QStringLiteral("8");
     QString StopBits = QStringLiteral("1");
     int16_t ServiceState = 0;
-    double Mils = 0.106;       // price per kWh
+    double Mils = 0.106;        // price per kWh
     double CO2perKWh = 0.1251;  // lbs of CO2 per kWh
     bool LogToCSV = true;
-    QString CSVFilename;  // the program's folder followed by "pellucor.csv": see Defaults()
+    QString CSVFilename;        // the program's folder followed by "pellucor.csv": see Defaults()
     int32_t CSVInterval = 300;  // seconds
     bool LogToPachube = false;
     int32_t PachubeInterval = 300;
@@ -38,14 +38,15 @@ struct ProgramSettings {
     QString GoogleListFeed;
     bool LogToPowerMeter = false;
     int32_t PowerMeterInterval = 600;
-    QString PowerMeterAuthInfo =
-        QStringLiteral("Your complete Google PowerMeter Authentication Info should be pasted here...");
+    QString PowerMeterAuthInfo = QStringLiteral(
+        "Your complete Google PowerMeter Authentication Info should be pasted here...");
     bool LogToTwitter = false;
     bool AlarmsToTwitter = false;
     QString TwitterUsername;
     QString TwitterPassword;
     QString TwitterMessage = QStringLiteral("Currently using %W, %D so far today, %Y yesterday.");
-    QString TwitterAlarmMessage = QStringLiteral("The %N has generated an alarm! It is currently using %W of power.");
+    QString TwitterAlarmMessage =
+        QStringLiteral("The %N has generated an alarm! It is currently using %W of power.");
     int32_t TwitterInterval = 24;  // hours
 
     bool operator==(const ProgramSettings&) const = default;

@@ -3,8 +3,8 @@
 #include "platform/ElasticPanel.h"
 #include "platform/ImageList.h"
 
-Selector::Selector(QWidget* parent, const QString& name, QStringList keys, const platform::ImageList& images,
-                   std::function<void()> redraw)
+Selector::Selector(QWidget* parent, const QString& name, QStringList keys,
+                   const platform::ImageList& images, std::function<void()> redraw)
     : QObject(parent), keys_(std::move(keys)), images_(images), redraw_(std::move(redraw)) {
     for (int i = 0; i < keys_.size(); ++i) {
         auto* button = new platform::ElasticPanel(parent);
@@ -18,7 +18,8 @@ Selector::Selector(QWidget* parent, const QString& name, QStringList keys, const
 
 int32_t Selector::Get() const {
     for (int i = 0; i < keys_.size(); ++i) {
-        if (buttons_[i]->Picture() == images_.ListImages(keys_[i] + QStringLiteral("_SELECTED"))) return i;
+        if (buttons_[i]->Picture() == images_.ListImages(keys_[i] + QStringLiteral("_SELECTED")))
+            return i;
     }
     return 0;
 }
@@ -29,7 +30,8 @@ void Selector::Set(int32_t value) {
 
 void Selector::Click(int index) {
     for (int j = 0; j < keys_.size(); ++j) {
-        buttons_[j]->SetPicture(images_.ListImages(keys_[j] + (j == index ? QStringLiteral("_SELECTED") : QStringLiteral("_UNSELECTED"))));
+        buttons_[j]->SetPicture(images_.ListImages(
+            keys_[j] + (j == index ? QStringLiteral("_SELECTED") : QStringLiteral("_UNSELECTED"))));
     }
     if (redraw_) redraw_();
 }

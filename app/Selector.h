@@ -18,8 +18,8 @@ class Selector : public QObject {
     Q_OBJECT
 public:
     // One button per key, named Name + "_" + index; Redraw runs after every click.
-    Selector(QWidget* parent, const QString& name, QStringList keys, const platform::ImageList& images,
-             std::function<void()> redraw);
+    Selector(QWidget* parent, const QString& name, QStringList keys,
+             const platform::ImageList& images, std::function<void()> redraw);
 
     // The index of the first selected button; 0 when none is.
     int32_t Get() const;

@@ -35,7 +35,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMeterSection = QStringLiteral("KillAWatts");
 const QString kTotalSection = QStringLiteral("TotalKillAWatt");
-const QString kSaveFailed = QStringLiteral("The Kill-A-Watts could not be saved; the registry keeps the ones saved before.");
+const QString kSaveFailed = QStringLiteral(
+    "The Kill-A-Watts could not be saved; the registry keeps the ones saved before.");
 
 // The page geometry, in twips: each page is as wide as the window that shows it.
 constexpr int32_t kPageWidth = 4500;
@@ -54,7 +55,9 @@ void AppendLine(QString& lines, const QString& line) {
     lines += line;
 }
 
-int Px(double twips) { return platform::TwipsToPixels(twips); }
+int Px(double twips) {
+    return platform::TwipsToPixels(twips);
+}
 
 void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height) {
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -83,8 +86,9 @@ private:
 frmMain::frmMain() : serial(*this) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::ProgramTitle());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     tmrUpdate.setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate.setInterval(1000);
     tmrUpdate.setSingleShot(true);  // every tick switches it on again when it ends
@@ -99,13 +103,15 @@ frmMain::frmMain() : serial(*this) {
     BuildWindow();
 }
 
-frmMain::~frmMain() { modPrevInstance::SetComeForwardHandler({}); }
+frmMain::~frmMain() {
+    modPrevInstance::SetComeForwardHandler({});
+}
 
 void frmMain::BuildWindow() {
     auto* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    const char* const pageNames[kPages] = {"&Current Conditions", "&Graph of Recent Values", "&Total Usage",
-                                           "&Last Kill-A-Watt Packet"};
+    const char* const pageNames[kPages] = {"&Current Conditions", "&Graph of Recent Values",
+                                           "&Total Usage", "&Last Kill-A-Watt Packet"};
     for (int i = 0; i < kPages; ++i) {
         mnuViewSub[i] = view->addAction(QString::fromLatin1(pageNames[i]));
         mnuViewSub[i]->setObjectName(QStringLiteral("mnuViewSub_%1").arg(i));
@@ -132,10 +138,13 @@ void frmMain::BuildWindow() {
     for (int i = 0; i < 2; ++i) {
         elaNavigation[i] = new platform::ElasticPanel(elaHeader);
         elaNavigation[i]->setObjectName(QStringLiteral("elaNavigation_%1").arg(i));
-        elaNavigation[i]->SetPicture(imlIcons.ListImages(i == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+        elaNavigation[i]->SetPicture(
+            imlIcons.ListImages(i == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
         Place(elaNavigation[i], i == 0 ? 0 : kPageWidth - 375, 0, 375, 375);
-        connect(elaNavigation[i], &platform::ElasticPanel::MouseDown, this, [this, i] { elaNavigation_MouseDown(i); });
-        connect(elaNavigation[i], &platform::ElasticPanel::MouseUp, this, [this, i] { elaNavigation_MouseUp(i); });
+        connect(elaNavigation[i], &platform::ElasticPanel::MouseDown, this,
+                [this, i] { elaNavigation_MouseDown(i); });
+        connect(elaNavigation[i], &platform::ElasticPanel::MouseUp, this,
+                [this, i] { elaNavigation_MouseUp(i); });
     }
     elaPageIndicator = new platform::ElasticPanel(elaHeader);
     elaPageIndicator->setObjectName(QStringLiteral("elaPageIndicator"));
@@ -163,20 +172,28 @@ void frmMain::BuildWindow() {
         Place(elaPage[i], i * kPageWidth, 0, kPageWidth, kPageHeight);
     }
 
-    const QStringList units = {QStringLiteral("POWER"), QStringLiteral("ENERGY"), QStringLiteral("COST"), QStringLiteral("CO2")};
-    const QStringList intervals = {QStringLiteral("MIN"),  QStringLiteral("HOUR"), QStringLiteral("DAY"),
-                                   QStringLiteral("WEEK"), QStringLiteral("MON"),  QStringLiteral("YEAR")};
+    const QStringList units = {QStringLiteral("POWER"), QStringLiteral("ENERGY"),
+                               QStringLiteral("COST"), QStringLiteral("CO2")};
+    const QStringList intervals = {QStringLiteral("MIN"), QStringLiteral("HOUR"),
+                                   QStringLiteral("DAY"), QStringLiteral("WEEK"),
+                                   QStringLiteral("MON"), QStringLiteral("YEAR")};
     // Rows of buttons: units along the top of a page, intervals along its bottom.
     const auto row = [](const Selector& selector, int32_t top) {
         const auto& buttons = selector.Buttons();
         const int32_t width = kPageWidth / static_cast<int32_t>(buttons.size());
-        for (size_t i = 0; i < buttons.size(); ++i) Place(buttons[i], static_cast<int32_t>(i) * width, top, width, 375);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            Place(buttons[i], static_cast<int32_t>(i) * width, top, width, 375);
     };
-    currentUnit_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentUnit"), units, imlUnits, nullptr);
-    currentInterval_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentInterval"), intervals, imlIntervals, nullptr);
-    recentUnit_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentUnit"), units, imlUnits, nullptr);
-    recentInterval_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentInterval"), intervals, imlIntervals, nullptr);
-    totalUnit_ = std::make_unique<Selector>(elaPage[2], QStringLiteral("elaTotalUnit"), units, imlUnits, nullptr);
+    currentUnit_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentUnit"), units,
+                                              imlUnits, nullptr);
+    currentInterval_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentInterval"),
+                                                  intervals, imlIntervals, nullptr);
+    recentUnit_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentUnit"), units,
+                                             imlUnits, nullptr);
+    recentInterval_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentInterval"),
+                                                 intervals, imlIntervals, nullptr);
+    totalUnit_ = std::make_unique<Selector>(elaPage[2], QStringLiteral("elaTotalUnit"), units,
+                                            imlUnits, nullptr);
     row(*currentUnit_, 0);
     row(*currentInterval_, kPageHeight - 375);
     row(*recentUnit_, 0);
@@ -192,7 +209,8 @@ void frmMain::BuildWindow() {
     sbStatusBar = new platform::StatusBar(this);
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     sbStatusBar->AddPanel(QStringLiteral("INFO"));
-    sbStatusBar->AddPanel(QStringLiteral("COMM"), 24).SetPicture(imlIcons.ListImages(QStringLiteral("KILLAWATT")));
+    sbStatusBar->AddPanel(QStringLiteral("COMM"), 24)
+        .SetPicture(imlIcons.ListImages(QStringLiteral("KILLAWATT")));
     connect(sbStatusBar, &platform::StatusBar::PanelClick, this, &frmMain::sbStatusBar_PanelClick);
     setStatusBar(sbStatusBar);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -209,7 +227,9 @@ void frmMain::Form_Load() {
         report(ProgramSettingsStore::LoadSettings(AlwaysOnTop));
 
         QStringList subkeys;
-        if (modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys)) {
+        if (modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                     QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
+                                     subkeys)) {
             bool duplicateShown = false;
             for (const QString& subkey : subkeys) {
                 auto meter = std::make_shared<clsKillAWatt>();
@@ -219,8 +239,10 @@ void frmMain::Form_Load() {
                 const QString key = KillAWattKey(*meter);
                 if (colKillAWatts.Contains(key)) {
                     if (!duplicateShown) {
-                        modMsgBox::ShowMessage(QStringLiteral("Not all the Kill-A-Watts were loaded"),
-                                               platform::vbExclamation | platform::vbOKOnly, QStringLiteral("Duplicate ID"));
+                        modMsgBox::ShowMessage(
+                            QStringLiteral("Not all the Kill-A-Watts were loaded"),
+                            platform::vbExclamation | platform::vbOKOnly,
+                            QStringLiteral("Duplicate ID"));
                         duplicateShown = true;
                     }
                     continue;
@@ -235,17 +257,23 @@ void frmMain::Form_Load() {
         if (!TotalKillAWatt->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
         report(totalFailure);
 
-        SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"), failures));
-        SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentInterval"), failures));
-        SetRecentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
-        SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentInterval"), failures));
-        SetTotalUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
+        SetCurrentUnit(
+            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"), failures));
+        SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
+            QStringLiteral("CurrentInterval"), failures));
+        SetRecentUnit(
+            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
+        SetRecentInterval(
+            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentInterval"), failures));
+        SetTotalUnit(
+            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
         int16_t first = 1;
         ShowPage(first);
         ProgramSettingsStore::ClampIntervals();
         modForm::LoadWindowSettings(this, modForm::vbNormal);
         modForm::SetAlwaysOnTop(this, AlwaysOnTop);
-        modSysTray::AddTrayIcon(this, platform::ProgramTitle(), imlIcons.ListImages(QStringLiteral("KILLAWATT"))->Icon());
+        modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
+                                imlIcons.ListImages(QStringLiteral("KILLAWATT"))->Icon());
     } catch (const ProgramError& e) {
         report(e.Description());
     }
@@ -280,8 +308,10 @@ void frmMain::Form_QueryUnload(bool& cancel, int16_t unloadMode) {
         case vbFormCode:
             if (InUse()) {
                 const int32_t answer = modMsgBox::ShowMessage(
-                    QStringLiteral("Are you sure you want to exit ") + platform::ProgramTitle() + QStringLiteral("?"),
-                    platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2, platform::ProgramTitle());
+                    QStringLiteral("Are you sure you want to exit ") + platform::ProgramTitle() +
+                        QStringLiteral("?"),
+                    platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2,
+                    platform::ProgramTitle());
                 if (answer == platform::vbNo) cancel = true;
             }
             break;
@@ -316,7 +346,9 @@ bool frmMain::SaveKillAWatts() {
     QStringList names;
     for (const auto& meter : meters) names.append(meter->Name());
     const QStringList subkeys = KillAWattSubkeys(names);
-    for (size_t i = 0; i < meters.size(); ++i) meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') + subkeys[static_cast<qsizetype>(i)]);
+    for (size_t i = 0; i < meters.size(); ++i)
+        meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') +
+                                subkeys[static_cast<qsizetype>(i)]);
     if (TotalKillAWatt) TotalKillAWatt->SaveSettings(kTotalSection);
     return transaction.Commit() == 0;
 }
@@ -386,7 +418,9 @@ void frmMain::changeEvent(QEvent* event) {
 
 bool frmMain::event(QEvent* event) {
     if (event->type() == modSysTray::TrayMessageEvent::EventType()) {
-        if (static_cast<modSysTray::TrayMessageEvent*>(event)->Message() == modSysTray::WM_LBUTTONDBLCLK) RestoreFromTray();
+        if (static_cast<modSysTray::TrayMessageEvent*>(event)->Message() ==
+            modSysTray::WM_LBUTTONDBLCLK)
+            RestoreFromTray();
         return true;
     }
     return QMainWindow::event(event);
@@ -424,12 +458,14 @@ void frmMain::RefreshDisplay() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode) {
         elaHeader->hide();
         elaScroller->hide();
-        elaWindow->SetCaption(QStringLiteral("Unable to communicate on COM") + QString::number(Settings.PortNum) +
-                              QStringLiteral(":") + kCrLf + QStringLiteral("Double click to modify settings..."));
+        elaWindow->SetCaption(QStringLiteral("Unable to communicate on COM") +
+                              QString::number(Settings.PortNum) + QStringLiteral(":") + kCrLf +
+                              QStringLiteral("Double click to modify settings..."));
     } else if (colKillAWatts.Count() == 0) {
         elaHeader->hide();
         elaScroller->hide();
-        elaWindow->SetCaption(QStringLiteral("No Kill-A-Watts have been added") + kCrLf + QStringLiteral("Double click to add..."));
+        elaWindow->SetCaption(QStringLiteral("No Kill-A-Watts have been added") + kCrLf +
+                              QStringLiteral("Double click to add..."));
     } else {
         elaScroller->show();
         elaHeader->show();
@@ -440,7 +476,8 @@ void frmMain::LogError(const QString& message, double& when, bool silent) {
     if (when == 0) when = platform::Now();
     ErrorLog += modFormatting::FormatDateTimeText(when) + QStringLiteral(": ") + message + kCrLf;
     if (silent) {
-        sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(QStringLiteral("Click here to view errors..."));
+        sbStatusBar->Panels(QStringLiteral("INFO"))
+            .SetCaption(QStringLiteral("Click here to view errors..."));
     } else {
         ShowMessageBox(message, QStringLiteral("Error!"));
     }
@@ -451,12 +488,17 @@ void frmMain::LogError(const QString& message) {
     LogError(message, when, true);
 }
 
-void frmMain::SetStatusText(const QString& text) { sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(text); }
+void frmMain::SetStatusText(const QString& text) {
+    sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(text);
+}
 
-void frmMain::SetCommPicture(const QString& key) { sbStatusBar->Panels(QStringLiteral("COMM")).SetPicture(imlIcons.ListImages(key)); }
+void frmMain::SetCommPicture(const QString& key) {
+    sbStatusBar->Panels(QStringLiteral("COMM")).SetPicture(imlIcons.ListImages(key));
+}
 
 void frmMain::sbStatusBar_PanelClick(const QString& key) {
-    if (!ErrorLog.isEmpty() && key == u"INFO") frmInfoBox::InfoBox(ErrorLog, frmInfoBox::ShowSave, QStringLiteral("Errors!"));
+    if (!ErrorLog.isEmpty() && key == u"INFO")
+        frmInfoBox::InfoBox(ErrorLog, frmInfoBox::ShowSave, QStringLiteral("Errors!"));
     ErrorLog.clear();
     SetStatusText(QString());
 }
@@ -473,16 +515,20 @@ void frmMain::UpdateTrayIcon() {
             const auto m = GetSelectedKillAWatt(true);
             const double today = m->Usage(Today);
             const double cost = today == NoValue ? NoValue : today * Settings.Mils / 1000;
-            tip = QStringLiteral("Current Power: ") + FormatPower(m->Watts(), -1, true) + kCrLf + QStringLiteral("Today: ") +
-                  FormatEnergy(today, -1, true) + QStringLiteral(" (") + modFormatting::FormatCurrencyAuto(cost) + QStringLiteral(")");
+            tip = QStringLiteral("Current Power: ") + FormatPower(m->Watts(), -1, true) + kCrLf +
+                  QStringLiteral("Today: ") + FormatEnergy(today, -1, true) + QStringLiteral(" (") +
+                  modFormatting::FormatCurrencyAuto(cost) + QStringLiteral(")");
             const double load = m->LoadFactor(60);
             // Clamped as a double first: a large load factor must not overflow the level.
-            if (load != NoValue) image += QString::number(static_cast<int>(modNumeric::ClampDouble(std::floor(load / 0.2), 0, 4)));
+            if (load != NoValue)
+                image += QString::number(
+                    static_cast<int>(modNumeric::ClampDouble(std::floor(load / 0.2), 0, 4)));
         } else {
             tip = QStringLiteral("Pellucor: No data is being received");
         }
     } else {
-        tip = QStringLiteral("Pellucor: Unable to communicate on COM") + QString::number(Settings.PortNum) + QStringLiteral(":");
+        tip = QStringLiteral("Pellucor: Unable to communicate on COM") +
+              QString::number(Settings.PortNum) + QStringLiteral(":");
     }
     modSysTray::ModifyTrayIcon(this, tip, imlIcons.ListImages(image)->Icon());
 }
@@ -540,10 +586,13 @@ void frmMain::AddKillAWatt() {
             WriteCSVHeader = true;
         } catch (const ProgramError& e) {
             if (e.Number() == CollectionError::KeyAlreadyAssociated) {
-                ShowMessageBox(QStringLiteral("A Kill-A-Watt with that XBee address is already defined"), QStringLiteral("Duplicate ID"));
+                ShowMessageBox(
+                    QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
+                    QStringLiteral("Duplicate ID"));
             } else {
                 // An add that fails half-way leaves the collection and the tabs as they were.
-                if (colKillAWatts.Count() > 0 && colKillAWatts.Item(colKillAWatts.Count()) == meter) colKillAWatts.Remove(colKillAWatts.Count());
+                if (colKillAWatts.Count() > 0 && colKillAWatts.Item(colKillAWatts.Count()) == meter)
+                    colKillAWatts.Remove(colKillAWatts.Count());
                 BuildKillAWattTabs();
                 ShowMessageBox(e.Description(), QStringLiteral("Error!"));
             }
@@ -572,7 +621,9 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
                     colKillAWatts.ReKey(position, KillAWattKey(*meter));
                 } catch (const ProgramError&) {
                     meter->SetXBeeAddress(oldAddress);
-                    ShowMessageBox(QStringLiteral("A Kill-A-Watt with that XBee address is already defined"), QStringLiteral("Duplicate ID"));
+                    ShowMessageBox(
+                        QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
+                        QStringLiteral("Duplicate ID"));
                 }
             }
             tabKillAWatt->SetCaption(position, meter->Name());
@@ -584,15 +635,19 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
 
 void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
     if (!meter || meter == TotalKillAWatt) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbOK) {
+    if (modMsgBox::ShowMessage(
+            QStringLiteral(
+                "Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
+            platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) ==
+        platform::vbOK) {
         const int current = tabKillAWatt->CurrentTab();
         try {
             colKillAWatts.Remove(current);
             tabKillAWatt->RemoveTab(current);
             tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
             // One tab to the left, but never the hidden Total's while a meter is left.
-            const int next = std::max(current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts.Count() == 0 ? 0 : 1);
+            const int next = std::max(
+                current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts.Count() == 0 ? 0 : 1);
             tabKillAWatt->SetCurrentTab(next);
             WriteCSVHeader = true;
         } catch (const ProgramError& e) {
@@ -604,15 +659,19 @@ void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
 
 void frmMain::ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) {
     if (!meter) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset all the accumulated data for this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbOK)
+    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset all the accumulated "
+                                              "data for this Kill-A-Watt? This can not be undone."),
+                               platform::vbOKCancel | platform::vbExclamation |
+                                   platform::vbDefaultButton2) == platform::vbOK)
         meter->ResetData();
 }
 
 void frmMain::ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) {
     if (!meter || meter == TotalKillAWatt) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset the calibration on this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbOK) {
+    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset the calibration on "
+                                              "this Kill-A-Watt? This can not be undone."),
+                               platform::vbOKCancel | platform::vbExclamation |
+                                   platform::vbDefaultButton2) == platform::vbOK) {
         meter->SetCurrentScaler(meter->DefaultCurrentScaler());
         meter->SetCurrentOffset(meter->DefaultCurrentOffset());
         meter->SetVoltageScaler(meter->DefaultVoltageScaler());
@@ -626,7 +685,9 @@ void frmMain::picMeter_DblClick() {
     if (colKillAWatts.Count() == 1) TotalKillAWatt->SetPeak(SinceReset, 0);
 }
 
-void frmMain::tabKillAWatt_Click() { RefreshDisplay(); }
+void frmMain::tabKillAWatt_Click() {
+    RefreshDisplay();
+}
 
 void frmMain::tabKillAWatt_DblClick() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
@@ -636,7 +697,9 @@ void frmMain::tabKillAWatt_DblClick() {
 // ---------------------------------------------------------------------------------------------
 // Pages and selectors
 
-int16_t frmMain::GetCurrentPage() const { return static_cast<int16_t>(1 - elaScroller->Left() / kPageWidth); }
+int16_t frmMain::GetCurrentPage() const {
+    return static_cast<int16_t>(1 - elaScroller->Left() / kPageWidth);
+}
 
 void frmMain::ShowPage(int16_t& page) {
     page = static_cast<int16_t>(std::clamp<int>(page, 1, kPages));
@@ -655,41 +718,69 @@ void frmMain::ShowPage(int16_t& page) {
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;
         mnuViewSub[i]->setChecked(current);
-        shpPage[i]->SetPicture(imlIcons.ListImages(current ? QStringLiteral("PAGEDOT_SELECTED") : QStringLiteral("PAGEDOT_UNSELECTED")));
+        shpPage[i]->SetPicture(imlIcons.ListImages(current ? QStringLiteral("PAGEDOT_SELECTED")
+                                                           : QStringLiteral("PAGEDOT_UNSELECTED")));
     }
 }
 
-int32_t frmMain::GetCurrentUnit() const { return currentUnit_->Get(); }
-void frmMain::SetCurrentUnit(int32_t value) { currentUnit_->Set(value); }
-int32_t frmMain::GetCurrentInterval() const { return currentInterval_->Get(); }
-void frmMain::SetCurrentInterval(int32_t value) { currentInterval_->Set(value); }
-int32_t frmMain::GetRecentUnit() const { return recentUnit_->Get(); }
-void frmMain::SetRecentUnit(int32_t value) { recentUnit_->Set(value); }
-int32_t frmMain::GetRecentInterval() const { return recentInterval_->Get(); }
-void frmMain::SetRecentInterval(int32_t value) { recentInterval_->Set(value); }
-int32_t frmMain::GetTotalUnit() const { return totalUnit_->Get(); }
-void frmMain::SetTotalUnit(int32_t value) { totalUnit_->Set(value); }
+int32_t frmMain::GetCurrentUnit() const {
+    return currentUnit_->Get();
+}
+void frmMain::SetCurrentUnit(int32_t value) {
+    currentUnit_->Set(value);
+}
+int32_t frmMain::GetCurrentInterval() const {
+    return currentInterval_->Get();
+}
+void frmMain::SetCurrentInterval(int32_t value) {
+    currentInterval_->Set(value);
+}
+int32_t frmMain::GetRecentUnit() const {
+    return recentUnit_->Get();
+}
+void frmMain::SetRecentUnit(int32_t value) {
+    recentUnit_->Set(value);
+}
+int32_t frmMain::GetRecentInterval() const {
+    return recentInterval_->Get();
+}
+void frmMain::SetRecentInterval(int32_t value) {
+    recentInterval_->Set(value);
+}
+int32_t frmMain::GetTotalUnit() const {
+    return totalUnit_->Get();
+}
+void frmMain::SetTotalUnit(int32_t value) {
+    totalUnit_->Set(value);
+}
 
 void frmMain::elaNavigation_MouseDown(int index) {
-    elaNavigation[index]->SetPicture(imlIcons.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+    elaNavigation[index]->SetPicture(
+        imlIcons.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
 }
 
 void frmMain::elaNavigation_MouseUp(int index) {
-    elaNavigation[index]->SetPicture(imlIcons.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+    elaNavigation[index]->SetPicture(
+        imlIcons.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
     int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
     ShowPage(page);
 }
 
-void frmMain::elaReset_MouseDown() { elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESET"))); }
+void frmMain::elaReset_MouseDown() {
+    elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESET")));
+}
 
 void frmMain::elaReset_MouseUp() {
     elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESETBW")));
     const auto meter = GetSelectedKillAWatt(false);
     if (!meter) return;
     const bool peak = GetTotalUnit() == 0;
-    const QString question = peak ? QStringLiteral("Are you sure you want to reset the peak demand?")
-                                  : QStringLiteral("Are you sure you want to reset the usage?");
-    if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) != platform::vbYes) return;
+    const QString question = peak
+                                 ? QStringLiteral("Are you sure you want to reset the peak demand?")
+                                 : QStringLiteral("Are you sure you want to reset the usage?");
+    if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation |
+                                             platform::vbDefaultButton2) != platform::vbYes)
+        return;
     if (peak) {
         meter->ResetPeakSinceReset();
     } else {
@@ -698,7 +789,8 @@ void frmMain::elaReset_MouseUp() {
 }
 
 void frmMain::elaWindow_DblClick() {
-    if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;  // the options dialog comes with the settings pages
+    if (!serial.commXBee.PortOpen() && !Settings.DemoMode)
+        return;  // the options dialog comes with the settings pages
     if (colKillAWatts.Count() == 0) AddKillAWatt();
 }
 
@@ -715,9 +807,13 @@ PortSettings frmMain::CurrentPortSettings() const {
     return port;
 }
 
-bool frmMain::InUse() const { return colKillAWatts.Count() > 0 && (serial.commXBee.PortOpen() || Settings.DemoMode); }
+bool frmMain::InUse() const {
+    return colKillAWatts.Count() > 0 && (serial.commXBee.PortOpen() || Settings.DemoMode);
+}
 
-bool frmMain::HidesToTray() const { return modSysTray::IsTrayAvailable(); }
+bool frmMain::HidesToTray() const {
+    return modSysTray::IsTrayAvailable();
+}
 
 void frmMain::ShowMessageBox(const QString& text, const QString& title) {
     modMsgBox::ShowMessage(text, platform::vbExclamation | platform::vbOKOnly, title);

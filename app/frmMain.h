@@ -129,7 +129,9 @@ public:
     void SetBusy(bool busy) override { busy_ = busy; }
     void SetCommPicture(const QString& key) override;
     void LogError(const QString& message) override;
-    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override { return colKillAWatts.Items(); }
+    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override {
+        return colKillAWatts.Items();
+    }
 
 protected:
     bool event(QEvent* event) override;

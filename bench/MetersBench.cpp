@@ -22,8 +22,9 @@ QByteArray KillAWattFrame(int address) {
     frame.channelMask = xbeesim::kAnalogA0 | xbeesim::kAnalogA4;
     for (int i = 0; i < 19; ++i) {
         const double phase = 2 * M_PI * i / 16.7;
-        frame.samples.push_back({0, {static_cast<uint16_t>(512 + std::lround(282 * std::sin(phase))),
-                                     static_cast<uint16_t>(498 + std::lround(40 * std::sin(phase)))}});
+        frame.samples.push_back({0,
+                                 {static_cast<uint16_t>(512 + std::lround(282 * std::sin(phase))),
+                                  static_cast<uint16_t>(498 + std::lround(40 * std::sin(phase)))}});
     }
     return xbeesim::EncodeIOSampleFrame(frame);
 }
@@ -37,7 +38,8 @@ void BM_ParseAndProcessFrame(benchmark::State& state) {
     for (auto _ : state) {
         clock.Advance(2000);
         parser.ParseBytes(frame);
-        if (parser.FrameComplete() && parser.SourceAddress() == meter.XBeeAddress()) meter.ProcessPacket(parser);
+        if (parser.FrameComplete() && parser.SourceAddress() == meter.XBeeAddress())
+            meter.ProcessPacket(parser);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * frame.size());

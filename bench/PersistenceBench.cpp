@@ -51,7 +51,9 @@ void BM_LoadFiftyMeters(benchmark::State& state) {
     for (auto _ : state) {
         platform::RegistryTransaction transaction;
         QStringList subkeys;
-        modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys);
+        modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                 QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
+                                 subkeys);
         for (const QString& subkey : subkeys) {
             clsKillAWatt m;
             m.LoadSettings(QStringLiteral("KillAWatts\\") + subkey);

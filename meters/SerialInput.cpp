@@ -12,7 +12,9 @@ void SerialInput::OpenPort(const PortSettings& settings) {
     if (settings.DemoMode) return;
     try {
         commXBee.SetCommPort(settings.PortNum);
-        commXBee.SetSettings(QStringList{settings.BaudRate, settings.Parity, settings.DataBits, settings.StopBits}.join(u','));
+        commXBee.SetSettings(
+            QStringList{settings.BaudRate, settings.Parity, settings.DataBits, settings.StopBits}
+                .join(u','));
         commXBee.SetInputLen(0);
         commXBee.SetRThreshold(1);
         commXBee.SetInputMode(platform::comInputModeBinary);

@@ -1,16 +1,16 @@
 #include "clsKillAWatt.h"
 
 #include "meters/clsXBee.h"
-#include "platform/MessageBox.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
 #include "platform/Random.h"
+#include "support/StoredText.h"
 #include "support/modArray.h"
 #include "support/modDate.h"
 #include "support/modNumeric.h"
 #include "support/modRegistry.h"
-#include "support/StoredText.h"
 
 #include <QSet>
 #include <QVariant>
@@ -24,8 +24,8 @@ namespace {
 
 constexpr int32_t kSlots[kHistoryIntervals] = {60, 60, 24, 7, 31, 12};
 constexpr double kTwoRootTwo = 2.82842712474619;  // peak-to-peak of a sine over its rms value
-constexpr int16_t kVoltageChannel = 1;  // A0
-constexpr int16_t kCurrentChannel = 5;  // A4
+constexpr int16_t kVoltageChannel = 1;            // A0
+constexpr int16_t kCurrentChannel = 5;            // A4
 
 // The counters are 32-bit: a sum that leaves the range is an overflow, never a wrap.
 int32_t AddChecked(int32_t counter, int64_t seconds) {
@@ -42,13 +42,19 @@ int16_t Checked16(int32_t value) {
 }
 
 // A shift count for a level; anything beyond the level's size empties it all the same.
-int32_t ShiftCount(int64_t boundaries) { return static_cast<int32_t>(std::min<int64_t>(boundaries, 1000)); }
+int32_t ShiftCount(int64_t boundaries) {
+    return static_cast<int32_t>(std::min<int64_t>(boundaries, 1000));
+}
 
-double& LastSlot(DoubleArray& level) { return level(level.UBound()); }
+double& LastSlot(DoubleArray& level) {
+    return level(level.UBound());
+}
 
 // Adds energy to a current usage slot; an empty slot starts from 0, so the energy of a new
 // meter, a reset one or a freshly seeded Total is not lost in the marker.
-void AddToSlot(double& slot, double wh) { slot = (slot == NoValue ? 0.0 : slot) + wh; }
+void AddToSlot(double& slot, double wh) {
+    slot = (slot == NoValue ? 0.0 : slot) + wh;
+}
 
 }  // namespace
 
@@ -99,14 +105,18 @@ bool clsKillAWatt::GetLastPacketSamples(DoubleArray& volts, DoubleArray& amps) c
     return true;
 }
 
-void clsKillAWatt::SetCurrentOffset(int16_t counts) { currentOffset_ = modNumeric::ClampInteger(counts, 0, 1023); }
+void clsKillAWatt::SetCurrentOffset(int16_t counts) {
+    currentOffset_ = modNumeric::ClampInteger(counts, 0, 1023);
+}
 
 void clsKillAWatt::SetCurrentScaler(double ampsPerCount) {
-    currentScaler_ = modNumeric::ClampDouble(ampsPerCount, 0.75 * DefaultCurrentScaler(), 1.25 * DefaultCurrentScaler());
+    currentScaler_ = modNumeric::ClampDouble(ampsPerCount, 0.75 * DefaultCurrentScaler(),
+                                             1.25 * DefaultCurrentScaler());
 }
 
 void clsKillAWatt::SetVoltageScaler(double voltsPerCount) {
-    voltageScaler_ = modNumeric::ClampDouble(voltsPerCount, 0.75 * DefaultVoltageScaler(), 1.25 * DefaultVoltageScaler());
+    voltageScaler_ = modNumeric::ClampDouble(voltsPerCount, 0.75 * DefaultVoltageScaler(),
+                                             1.25 * DefaultVoltageScaler());
 }
 
 bool clsKillAWatt::IsReceiving() const {
@@ -121,16 +131,29 @@ double clsKillAWatt::LoadFactor(int32_t seconds) const {
 }
 
 size_t clsKillAWatt::PeriodIndex(int32_t period) {
-    if (period < 0 || period >= kUsagePeriods) throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsKillAWatt"));
+    if (period < 0 || period >= kUsagePeriods)
+        throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsKillAWatt"));
     return static_cast<size_t>(period);
 }
 
-double clsKillAWatt::PeakTime(int32_t period) const { return peakTime_[PeriodIndex(period)]; }
-void clsKillAWatt::SetPeakTime(int32_t period, double when) { peakTime_[PeriodIndex(period)] = when; }
-double clsKillAWatt::Peak(int32_t period) const { return peak_[PeriodIndex(period)]; }
-void clsKillAWatt::SetPeak(int32_t period, double watts) { peak_[PeriodIndex(period)] = watts; }
-double clsKillAWatt::Usage(int32_t period) const { return usage_[PeriodIndex(period)]; }
-void clsKillAWatt::SetUsage(int32_t period, double wh) { usage_[PeriodIndex(period)] = wh; }
+double clsKillAWatt::PeakTime(int32_t period) const {
+    return peakTime_[PeriodIndex(period)];
+}
+void clsKillAWatt::SetPeakTime(int32_t period, double when) {
+    peakTime_[PeriodIndex(period)] = when;
+}
+double clsKillAWatt::Peak(int32_t period) const {
+    return peak_[PeriodIndex(period)];
+}
+void clsKillAWatt::SetPeak(int32_t period, double watts) {
+    peak_[PeriodIndex(period)] = watts;
+}
+double clsKillAWatt::Usage(int32_t period) const {
+    return usage_[PeriodIndex(period)];
+}
+void clsKillAWatt::SetUsage(int32_t period, double wh) {
+    usage_[PeriodIndex(period)] = wh;
+}
 
 void clsKillAWatt::GenerateDemoSample(double when, int32_t tick) {
     using platform::Rnd;
@@ -141,9 +164,11 @@ void clsKillAWatt::GenerateDemoSample(double when, int32_t tick) {
         if (demoBaseWatts_ == 0 || demoBaseWatts_ == NoValue) demoBaseWatts_ = Rnd() * 440 + 60;
     }
     const double timeOfDay = platform::TimeOnly(when);
-    if (modDate::IsDateBetween(timeOfDay, platform::TimeSerial(6, 0, 0), platform::TimeSerial(9, 30, 0), true)) {
+    if (modDate::IsDateBetween(timeOfDay, platform::TimeSerial(6, 0, 0),
+                               platform::TimeSerial(9, 30, 0), true)) {
         demoBaseWatts_ += Rnd() * 0.0002 * demoBaseWatts_;
-    } else if (modDate::IsDateBetween(timeOfDay, platform::TimeSerial(16, 30, 0), platform::TimeSerial(20, 0, 0), true)) {
+    } else if (modDate::IsDateBetween(timeOfDay, platform::TimeSerial(16, 30, 0),
+                                      platform::TimeSerial(20, 0, 0), true)) {
         demoBaseWatts_ -= Rnd() * 0.0002 * demoBaseWatts_;
     }
     const double watts = demoBaseWatts_ + (Rnd() - 0.5) * demoBaseWatts_ * 0.03;
@@ -157,13 +182,16 @@ void clsKillAWatt::AddSample(double volts, double amps, double watts, double whe
 
     // Every count below runs from the previous sample's time to this one; a first sample
     // counts nothing.
-    const platform::BoundaryCounts counts = timestamp_ == 0 ? platform::BoundaryCounts{} : platform::CountBoundaries(timestamp_, when);
+    const platform::BoundaryCounts counts =
+        timestamp_ == 0 ? platform::BoundaryCounts{} : platform::CountBoundaries(timestamp_, when);
     const int64_t elapsed = counts.seconds;
 
     // The tick difference in wrapping 32-bit arithmetic, so the one sample that spans the
     // tick count's change of sign still gets its true interval.
     int32_t delta = 0;
-    if (hasLastTick_) delta = static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(lastTick_));
+    if (hasLastTick_)
+        delta =
+            static_cast<int32_t>(static_cast<uint32_t>(tick) - static_cast<uint32_t>(lastTick_));
     lastTick_ = tick;
     hasLastTick_ = true;
 
@@ -215,7 +243,8 @@ void clsKillAWatt::RollOver(const platform::BoundaryCounts& counts) {
     if (counts.years != 0) usage_[ThisYear] = peak_[ThisYear] = peakTime_[ThisYear] = 0;
 }
 
-void clsKillAWatt::UpdateRecentHistory(double watts, double wh, const platform::BoundaryCounts& counts) {
+void clsKillAWatt::UpdateRecentHistory(double watts, double wh,
+                                       const platform::BoundaryCounts& counts) {
     using modArray::ArrayAverage;
     using modArray::ShiftArrayLeft;
 
@@ -300,9 +329,15 @@ void clsKillAWatt::ResetData() {
 }
 
 double clsKillAWatt::AverageDemand(int32_t seconds) const {
-    if (seconds <= 60) return modArray::ArrayAverage(modArray::ArraySlice(demandRecent_[Minute], 60 - seconds, 59, false));
-    if (seconds <= 3600) return modArray::ArrayAverage(modNumeric::SubArray(demandRecent_[Hour], 60 - seconds / 60, 59));
-    if (seconds <= 86400) return modArray::ArrayAverage(modNumeric::SubArray(demandRecent_[Day], 24 - seconds / 3600, 23));
+    if (seconds <= 60)
+        return modArray::ArrayAverage(
+            modArray::ArraySlice(demandRecent_[Minute], 60 - seconds, 59, false));
+    if (seconds <= 3600)
+        return modArray::ArrayAverage(
+            modNumeric::SubArray(demandRecent_[Hour], 60 - seconds / 60, 59));
+    if (seconds <= 86400)
+        return modArray::ArrayAverage(
+            modNumeric::SubArray(demandRecent_[Day], 24 - seconds / 3600, 23));
     return 0;
 }
 
@@ -310,7 +345,9 @@ void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
     const int16_t n = xbee.SampleCount();
     // A frame without the voltage or the current input (another kind of sensor radio, or a
     // misconfigured one) carries no reading of this meter: "not carried" is no value to use.
-    if (n > 0 && (xbee.AnalogSample(1, kVoltageChannel) < 0 || xbee.AnalogSample(1, kCurrentChannel) < 0)) return;
+    if (n > 0 &&
+        (xbee.AnalogSample(1, kVoltageChannel) < 0 || xbee.AnalogSample(1, kCurrentChannel) < 0))
+        return;
 
     if (packetVolts_.Count() != n) {
         packetVolts_ = DoubleArray(1, n);
@@ -356,7 +393,8 @@ void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
 
 namespace {
 
-const char* const kIntervalNames[kHistoryIntervals] = {"Minute", "Hour", "Day", "Week", "Month", "Year"};
+const char* const kIntervalNames[kHistoryIntervals] = {"Minute", "Hour",  "Day",
+                                                       "Week",   "Month", "Year"};
 const char* const kPeriodNames[kUsagePeriods] = {"Yesterday", "Today",  "ThisWeek",  "ThisMonth",
                                                  "ThisYear",  "ToDate", "SinceReset"};
 
@@ -370,7 +408,9 @@ struct StoredValue {
     std::function<void(clsKillAWatt&, const QVariant&)> set;
 };
 
-QVariant DateValue(double date) { return QVariant::fromValue(OleDateTime{date}); }
+QVariant DateValue(double date) {
+    return QVariant::fromValue(OleDateTime{date});
+}
 
 // The values in the order they are written. The load applies them in the same order except
 // that NominalVoltage comes before VoltageScaler, whose limits follow the nominal voltage.
@@ -380,36 +420,43 @@ const std::vector<StoredValue>& StoredValues() {
         std::vector<StoredValue> v = {
             {"Name", Kind::Text, [](const M& m) { return QVariant(m.Name()); },
              [](M& m, const QVariant& x) { m.SetName(x.toString()); }},
-            {"XBeeAddress", Kind::Integer, [](const M& m) { return QVariant::fromValue(m.XBeeAddress()); },
+            {"XBeeAddress", Kind::Integer,
+             [](const M& m) { return QVariant::fromValue(m.XBeeAddress()); },
              [](M& m, const QVariant& x) { m.SetXBeeAddress(x.value<int16_t>()); }},
             {"AlarmActive", Kind::Boolean, [](const M& m) { return QVariant(m.AlarmActive()); },
              [](M& m, const QVariant& x) { m.SetAlarmActive(x.toBool()); }},
-            {"AlarmUpperLimit", Kind::Double, [](const M& m) { return QVariant(m.AlarmUpperLimit()); },
+            {"AlarmUpperLimit", Kind::Double,
+             [](const M& m) { return QVariant(m.AlarmUpperLimit()); },
              [](M& m, const QVariant& x) { m.SetAlarmUpperLimit(x.toDouble()); }},
-            {"AlarmLowerLimit", Kind::Double, [](const M& m) { return QVariant(m.AlarmLowerLimit()); },
+            {"AlarmLowerLimit", Kind::Double,
+             [](const M& m) { return QVariant(m.AlarmLowerLimit()); },
              [](M& m, const QVariant& x) { m.SetAlarmLowerLimit(x.toDouble()); }},
             {"AlarmDuration", Kind::Long, [](const M& m) { return QVariant(m.AlarmDuration()); },
              [](M& m, const QVariant& x) { m.SetAlarmDuration(x.toInt()); }},
             {"AlarmInterval", Kind::Long, [](const M& m) { return QVariant(m.AlarmInterval()); },
              [](M& m, const QVariant& x) { m.SetAlarmInterval(x.toInt()); }},
-            {"CurrentOffset", Kind::Integer, [](const M& m) { return QVariant::fromValue(m.CurrentOffset()); },
+            {"CurrentOffset", Kind::Integer,
+             [](const M& m) { return QVariant::fromValue(m.CurrentOffset()); },
              [](M& m, const QVariant& x) { m.SetCurrentOffset(x.value<int16_t>()); }},
             {"CurrentScaler", Kind::Double, [](const M& m) { return QVariant(m.CurrentScaler()); },
              [](M& m, const QVariant& x) { m.SetCurrentScaler(x.toDouble()); }},
             {"VoltageScaler", Kind::Double, [](const M& m) { return QVariant(m.VoltageScaler()); },
              [](M& m, const QVariant& x) { m.SetVoltageScaler(x.toDouble()); }},
-            {"NominalVoltage", Kind::Double, [](const M& m) { return QVariant(m.NominalVoltage()); },
+            {"NominalVoltage", Kind::Double,
+             [](const M& m) { return QVariant(m.NominalVoltage()); },
              [](M& m, const QVariant& x) { m.SetNominalVoltage(x.toDouble()); }},
-            {"NominalFrequency", Kind::Double, [](const M& m) { return QVariant(m.NominalFrequency()); },
+            {"NominalFrequency", Kind::Double,
+             [](const M& m) { return QVariant(m.NominalFrequency()); },
              [](M& m, const QVariant& x) { m.SetNominalFrequency(x.toDouble()); }},
             {"Timestamp", Kind::Date, [](const M& m) { return DateValue(m.Timestamp()); },
              [](M& m, const QVariant& x) { m.SetTimestamp(x.toDouble()); }},
         };
         const auto history = [&](const char* prefix, auto getter, auto setter) {
             for (int32_t i = 0; i < kHistoryIntervals; ++i) {
-                v.push_back({QString::fromLatin1(prefix) + QLatin1String(kIntervalNames[i]), Kind::Array,
-                             [=](const M& m) { return QVariant::fromValue((m.*getter)(i)); },
-                             [=](M& m, const QVariant& x) { (m.*setter)(i, x.value<DoubleArray>()); }});
+                v.push_back(
+                    {QString::fromLatin1(prefix) + QLatin1String(kIntervalNames[i]), Kind::Array,
+                     [=](const M& m) { return QVariant::fromValue((m.*getter)(i)); },
+                     [=](M& m, const QVariant& x) { (m.*setter)(i, x.value<DoubleArray>()); }});
             }
         };
         history("DemandRecent", &M::DemandRecent, &M::SetDemandRecent);
@@ -427,7 +474,8 @@ const std::vector<StoredValue>& StoredValues() {
         periods("Usage", Kind::Double, &M::Usage, &M::SetUsage);
         periods("Peak", Kind::Double, &M::Peak, &M::SetPeak);
         periods("PeakTime", Kind::Date, &M::PeakTime, &M::SetPeakTime);
-        v.push_back({"ChannelType", Kind::Long, [](const M& m) { return QVariant(m.ChannelType()); },
+        v.push_back({"ChannelType", Kind::Long,
+                     [](const M& m) { return QVariant(m.ChannelType()); },
                      [](M& m, const QVariant& x) { m.SetChannelType(x.toInt()); }});
         return v;
     }();
@@ -439,14 +487,26 @@ QVariant ReadBack(Kind kind, const QString& text) {
     bool ok = true;
     QVariant value;
     switch (kind) {
-        case Kind::Text: return text;
-        case Kind::Integer: value = QVariant::fromValue(StoredText::ParseInteger(text, &ok)); break;
-        case Kind::Long: value = QVariant(StoredText::ParseLong(text, &ok)); break;
-        case Kind::Double: value = QVariant(StoredText::ParseNumber(text, &ok)); break;
-        case Kind::Boolean: value = QVariant(StoredText::ParseBoolean(text, &ok)); break;
-        case Kind::Date: value = QVariant(StoredText::ParseDate(text, &ok)); break;
+        case Kind::Text:
+            return text;
+        case Kind::Integer:
+            value = QVariant::fromValue(StoredText::ParseInteger(text, &ok));
+            break;
+        case Kind::Long:
+            value = QVariant(StoredText::ParseLong(text, &ok));
+            break;
+        case Kind::Double:
+            value = QVariant(StoredText::ParseNumber(text, &ok));
+            break;
+        case Kind::Boolean:
+            value = QVariant(StoredText::ParseBoolean(text, &ok));
+            break;
+        case Kind::Date:
+            value = QVariant(StoredText::ParseDate(text, &ok));
+            break;
         case Kind::Array: {
-            const DoubleArray array = modArray::ArraySplit(text, QStringLiteral(","), modArray::vbDouble, false);
+            const DoubleArray array =
+                modArray::ArraySplit(text, QStringLiteral(","), modArray::vbDouble, false);
             return array.HasStorage() ? QVariant::fromValue(array) : QVariant();
         }
     }
@@ -459,7 +519,8 @@ bool clsKillAWatt::SaveSettings(const QString& section) const {
     const QString app = platform::ProgramTitle();
     for (const StoredValue& v : StoredValues()) {
         QVariant value = v.get(*this);
-        if (v.kind == Kind::Array) value = modArray::ArrayJoin(value.value<DoubleArray>(), QStringLiteral(","));
+        if (v.kind == Kind::Array)
+            value = modArray::ArrayJoin(value.value<DoubleArray>(), QStringLiteral(","));
         modRegistry::SaveSetting(app, section, v.name, value);
     }
     return true;
@@ -479,8 +540,9 @@ bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {
         const QVariant value = ReadBack(v->kind, text);
         if (!value.isValid()) {
             if (failure && failure->isEmpty())
-                *failure = QStringLiteral("The stored value \"%1\" of \"%2\" could not be read: \"%3\"")
-                               .arg(v->name, section, text);
+                *failure =
+                    QStringLiteral("The stored value \"%1\" of \"%2\" could not be read: \"%3\"")
+                        .arg(v->name, section, text);
             continue;
         }
         v->set(*this, value);
@@ -496,7 +558,8 @@ QStringList KillAWattSubkeys(const QStringList& names) {
         base.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (base.trimmed().isEmpty()) base = QStringLiteral("(no name)");
         QString subkey = base;
-        for (int n = 2; taken.contains(subkey.toCaseFolded()); ++n) subkey = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        for (int n = 2; taken.contains(subkey.toCaseFolded()); ++n)
+            subkey = QStringLiteral("%1 (%2)").arg(base).arg(n);
         taken.insert(subkey.toCaseFolded());
         subkeys.append(subkey);
     }

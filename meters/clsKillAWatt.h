@@ -12,7 +12,15 @@
 class clsXBee;
 
 // Index of Usage, Peak and PeakTime.
-enum UsagePeriod : int32_t { Yesterday = 0, Today, ThisWeek, ThisMonth, ThisYear, ToDate, SinceReset };
+enum UsagePeriod : int32_t {
+    Yesterday = 0,
+    Today,
+    ThisWeek,
+    ThisMonth,
+    ThisYear,
+    ToDate,
+    SinceReset
+};
 inline constexpr int32_t kUsagePeriods = 7;
 
 // Index of DemandRecent and UsageRecent; the last slot of every level is the current one.

@@ -13,7 +13,9 @@ constexpr int kMaxFrameBytes = 32767;
 struct DecodeFailure {};
 }  // namespace
 
-void clsXBee::OutOfRange() { throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsXBee")); }
+void clsXBee::OutOfRange() {
+    throw ProgramError::SubscriptOutOfRange(QStringLiteral("clsXBee"));
+}
 
 bool clsXBee::DigitalSample(int16_t sample, int16_t line) const {
     if (sample < 1 || sample > sampleCount_ || line < 1 || line > kDigitalLines) OutOfRange();

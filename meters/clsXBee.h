@@ -18,7 +18,8 @@ public:
     int32_t ApiIdentifier() const { return apiIdentifier_; }
     // Sample 1..SampleCount, channel 1..6 (A0..A5); -1 for a channel the frame does not carry.
     int16_t AnalogSample(int16_t sample, int16_t channel) const {
-        if (sample < 1 || sample > sampleCount_ || channel < 1 || channel > kAnalogChannels) OutOfRange();
+        if (sample < 1 || sample > sampleCount_ || channel < 1 || channel > kAnalogChannels)
+            OutOfRange();
         return analog_[static_cast<size_t>((sample - 1) * kAnalogChannels + (channel - 1))];
     }
     // Sample 1..SampleCount, line 1..9 (D0..D8); a line the frame does not carry reads true.

@@ -33,6 +33,8 @@ bool PrevInstance() {
     return another;
 }
 
-QString Path() { return QCoreApplication::applicationDirPath(); }
+QString Path() {
+    return QCoreApplication::applicationDirPath();
+}
 
 }  // namespace platform::App

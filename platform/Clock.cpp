@@ -28,7 +28,8 @@ int32_t GetTickCount() {
     if (g_override) return g_override->tick_;
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
 
@@ -36,7 +37,9 @@ ScopedClock::ScopedClock(double now, int32_t tick) : now_(now), tick_(tick), pre
     g_override = this;
 }
 
-ScopedClock::~ScopedClock() { g_override = previous_; }
+ScopedClock::~ScopedClock() {
+    g_override = previous_;
+}
 
 void ScopedClock::Set(double now, int32_t tick) {
     now_ = now;
@@ -45,9 +48,12 @@ void ScopedClock::Set(double now, int32_t tick) {
 
 void ScopedClock::Advance(int64_t milliseconds) {
     now_ = FromMilliseconds(ToMilliseconds(now_) + milliseconds);
-    tick_ = static_cast<int32_t>(static_cast<uint32_t>(tick_) + static_cast<uint32_t>(milliseconds));
+    tick_ =
+        static_cast<int32_t>(static_cast<uint32_t>(tick_) + static_cast<uint32_t>(milliseconds));
 }
 
-void ScopedClock::SetStepPerRead(int64_t milliseconds) { step_ = milliseconds; }
+void ScopedClock::SetStepPerRead(int64_t milliseconds) {
+    step_ = milliseconds;
+}
 
 }  // namespace platform

@@ -43,9 +43,13 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
-int64_t DayNumber(int64_t ms) { return FloorDiv(ms, kMsPerDay); }
+int64_t DayNumber(int64_t ms) {
+    return FloorDiv(ms, kMsPerDay);
+}
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int MonthLength(int y, int m) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -53,7 +57,8 @@ int MonthLength(int y, int m) {
 }
 
 double CheckedDate(double value, const char* source) {
-    if (!(value >= kFirstDate && value < kLastDate)) throw ProgramError::InvalidProcedureCall(QString::fromLatin1(source));
+    if (!(value >= kFirstDate && value < kLastDate))
+        throw ProgramError::InvalidProcedureCall(QString::fromLatin1(source));
     return value;
 }
 
@@ -81,7 +86,8 @@ DateInterval ParseDateInterval(const QString& code) {
 }
 
 int64_t ToMilliseconds(double date) {
-    if (!(date > kFirstDate - 1 && date < kLastDate)) throw ProgramError::Overflow(QStringLiteral("Date"));
+    if (!(date > kFirstDate - 1 && date < kLastDate))
+        throw ProgramError::Overflow(QStringLiteral("Date"));
     const double whole = std::trunc(date);
     const auto msInDay = static_cast<int64_t>(std::llround(std::fabs(date - whole) * kMsPerDay));
     return static_cast<int64_t>(whole) * kMsPerDay + msInDay;
@@ -120,19 +126,33 @@ DateParts SplitDate(double date) {
     return parts;
 }
 
-int Year(double date) { return SplitDate(date).year; }
-int Month(double date) { return SplitDate(date).month; }
-int Day(double date) { return SplitDate(date).day; }
-int Hour(double date) { return SplitDate(date).hour; }
-int Minute(double date) { return SplitDate(date).minute; }
-int Second(double date) { return SplitDate(date).second; }
+int Year(double date) {
+    return SplitDate(date).year;
+}
+int Month(double date) {
+    return SplitDate(date).month;
+}
+int Day(double date) {
+    return SplitDate(date).day;
+}
+int Hour(double date) {
+    return SplitDate(date).hour;
+}
+int Minute(double date) {
+    return SplitDate(date).minute;
+}
+int Second(double date) {
+    return SplitDate(date).second;
+}
 
 int Weekday(double date) {
     const int64_t day = DayNumber(ToMilliseconds(date));
     return static_cast<int>(((day % 7) + 7 + 6) % 7) + 1;  // day 0 was a Saturday
 }
 
-double DateOnly(double date) { return FromMilliseconds(DayNumber(ToMilliseconds(date)) * kMsPerDay); }
+double DateOnly(double date) {
+    return FromMilliseconds(DayNumber(ToMilliseconds(date)) * kMsPerDay);
+}
 
 double TimeOnly(double date) {
     const int64_t ms = ToMilliseconds(date);
@@ -159,45 +179,74 @@ BoundaryCounts CountBoundaries(double a, double b) {
 int64_t DateDiff(DateInterval interval, double a, double b) {
     const BoundaryCounts counts = CountBoundaries(a, b);
     switch (interval) {
-        case DateInterval::Second: return counts.seconds;
-        case DateInterval::Minute: return counts.minutes;
-        case DateInterval::Hour: return counts.hours;
+        case DateInterval::Second:
+            return counts.seconds;
+        case DateInterval::Minute:
+            return counts.minutes;
+        case DateInterval::Hour:
+            return counts.hours;
         case DateInterval::Day:
-        case DateInterval::DayOfYear: return counts.days;
-        case DateInterval::Weekday: return counts.days / 7;  // whole seven-day spans
-        case DateInterval::Week: return counts.weeks;
-        case DateInterval::Month: return counts.months;
+        case DateInterval::DayOfYear:
+            return counts.days;
+        case DateInterval::Weekday:
+            return counts.days / 7;  // whole seven-day spans
+        case DateInterval::Week:
+            return counts.weeks;
+        case DateInterval::Month:
+            return counts.months;
         case DateInterval::Quarter:
-            return FloorDiv(MonthIndex(ToMilliseconds(b)), 3) - FloorDiv(MonthIndex(ToMilliseconds(a)), 3);
-        case DateInterval::Year: return counts.years;
+            return FloorDiv(MonthIndex(ToMilliseconds(b)), 3) -
+                   FloorDiv(MonthIndex(ToMilliseconds(a)), 3);
+        case DateInterval::Year:
+            return counts.years;
     }
     return 0;
 }
 
-int64_t DateDiff(const QString& interval, double a, double b) { return DateDiff(ParseDateInterval(interval), a, b); }
+int64_t DateDiff(const QString& interval, double a, double b) {
+    return DateDiff(ParseDateInterval(interval), a, b);
+}
 
 double DateAdd(DateInterval interval, int64_t number, double date) {
     const int64_t ms = ToMilliseconds(date);
     int64_t stepMs = 0;
     int64_t months = 0;
     switch (interval) {
-        case DateInterval::Second: stepMs = 1000; break;
-        case DateInterval::Minute: stepMs = 60'000; break;
-        case DateInterval::Hour: stepMs = 3'600'000; break;
+        case DateInterval::Second:
+            stepMs = 1000;
+            break;
+        case DateInterval::Minute:
+            stepMs = 60'000;
+            break;
+        case DateInterval::Hour:
+            stepMs = 3'600'000;
+            break;
         case DateInterval::Day:
         case DateInterval::DayOfYear:
-        case DateInterval::Weekday: stepMs = kMsPerDay; break;
-        case DateInterval::Week: stepMs = 7 * kMsPerDay; break;
-        case DateInterval::Month: months = 1; break;
-        case DateInterval::Quarter: months = 3; break;
-        case DateInterval::Year: months = 12; break;
+        case DateInterval::Weekday:
+            stepMs = kMsPerDay;
+            break;
+        case DateInterval::Week:
+            stepMs = 7 * kMsPerDay;
+            break;
+        case DateInterval::Month:
+            months = 1;
+            break;
+        case DateInterval::Quarter:
+            months = 3;
+            break;
+        case DateInterval::Year:
+            months = 12;
+            break;
     }
     if (stepMs != 0) {
         // Beyond this the result is far outside the date range anyway; avoid overflowing.
-        if (number > 1'000'000'000'000LL || number < -1'000'000'000'000LL) throw ProgramError::InvalidProcedureCall(QStringLiteral("DateAdd"));
+        if (number > 1'000'000'000'000LL || number < -1'000'000'000'000LL)
+            throw ProgramError::InvalidProcedureCall(QStringLiteral("DateAdd"));
         return CheckedDate(FromMilliseconds(ms + number * stepMs), "DateAdd");
     }
-    if (number > 200'000 || number < -200'000) throw ProgramError::InvalidProcedureCall(QStringLiteral("DateAdd"));
+    if (number > 200'000 || number < -200'000)
+        throw ProgramError::InvalidProcedureCall(QStringLiteral("DateAdd"));
     const int64_t day = DayNumber(ms);
     int y = 0, m = 0, d = 0;
     CivilFromDays(day + kEpochShift, y, m, d);

@@ -11,7 +11,18 @@
 // meant as 900 s never becomes 899 through a truncated double.
 namespace platform {
 
-enum class DateInterval { Second, Minute, Hour, Day, Weekday, Week, Month, Quarter, DayOfYear, Year };
+enum class DateInterval {
+    Second,
+    Minute,
+    Hour,
+    Day,
+    Weekday,
+    Week,
+    Month,
+    Quarter,
+    DayOfYear,
+    Year
+};
 
 // "s", "n", "h", "d", "w", "ww", "m", "q", "y", "yyyy" (exact, case-sensitive); any other
 // text is an invalid procedure call.

@@ -9,7 +9,8 @@ ProgramError::ProgramError(int number, QString source, QString description)
       what_(description_.toStdString()) {}
 
 ProgramError ProgramError::InvalidProcedureCall(const QString& source) {
-    return {ErrorNumber::InvalidProcedureCall, source, QStringLiteral("Invalid procedure call or argument")};
+    return {ErrorNumber::InvalidProcedureCall, source,
+            QStringLiteral("Invalid procedure call or argument")};
 }
 
 ProgramError ProgramError::Overflow(const QString& source) {

@@ -14,10 +14,13 @@ double Rnd() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
-ScopedRandom::ScopedRandom(std::function<double()> source) : source_(std::move(source)), previous_(g_override) {
+ScopedRandom::ScopedRandom(std::function<double()> source)
+    : source_(std::move(source)), previous_(g_override) {
     g_override = this;
 }
 
-ScopedRandom::~ScopedRandom() { g_override = previous_; }
+ScopedRandom::~ScopedRandom() {
+    g_override = previous_;
+}
 
 }  // namespace platform

@@ -12,8 +12,8 @@ class DoubleArray {
 public:
     DoubleArray() = default;  // no storage
     DoubleArray(int32_t lower, int32_t upper, double fill = 0.0);
-    static DoubleArray TwoDimensional(int32_t lower1, int32_t upper1, int32_t lower2, int32_t upper2,
-                                      double fill = 0.0);
+    static DoubleArray TwoDimensional(int32_t lower1, int32_t upper1, int32_t lower2,
+                                      int32_t upper2, double fill = 0.0);
 
     // 0 without storage, else 1 or 2.
     int Dimensions() const { return dims_; }
@@ -33,7 +33,9 @@ public:
     double& operator()(int32_t index) { return data_[Offset(index)]; }
     double operator()(int32_t index) const { return data_[Offset(index)]; }
     double& operator()(int32_t index1, int32_t index2) { return data_[Offset(index1, index2)]; }
-    double operator()(int32_t index1, int32_t index2) const { return data_[Offset(index1, index2)]; }
+    double operator()(int32_t index1, int32_t index2) const {
+        return data_[Offset(index1, index2)];
+    }
 
     // The elements in storage order, for loops that have checked the bounds once.
     std::vector<double>& Elements() { return data_; }

@@ -92,7 +92,8 @@ QString ArrayJoin(const QVariant& values, const QString& delimiter) {
 
 DoubleArray ArraySplit(const QString& text, const QString& delimiter, int varType, bool oneBased) {
     if (text.isEmpty() || varType != vbDouble) return {};
-    const QStringList pieces = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter, Qt::KeepEmptyParts);
+    const QStringList pieces =
+        delimiter.isEmpty() ? QStringList{text} : text.split(delimiter, Qt::KeepEmptyParts);
     const auto n = static_cast<int32_t>(pieces.size());
     const int32_t lower = oneBased ? 1 : 0;
     DoubleArray result(lower, lower + n - 1);
@@ -104,7 +105,9 @@ DoubleArray ArraySplit(const QString& text, const QString& delimiter, int varTyp
     return result;
 }
 
-int ArrayDimensions(const DoubleArray& values) { return values.Dimensions(); }
+int ArrayDimensions(const DoubleArray& values) {
+    return values.Dimensions();
+}
 
 int ArrayDimensions(const QVariant& values) {
     if (values.metaType() != QMetaType::fromType<DoubleArray>()) return 0;
@@ -121,7 +124,8 @@ void ShiftArrayLeft(DoubleArray& values, int32_t count, double fill) {
 }
 
 DoubleArray ArraySlice(const DoubleArray& values, int32_t first, int32_t last, bool oneBased) {
-    if (values.Dimensions() != 1 || last < first || first < values.LBound() || last > values.UBound())
+    if (values.Dimensions() != 1 || last < first || first < values.LBound() ||
+        last > values.UBound())
         throw ProgramError::SubscriptOutOfRange(QStringLiteral("ArraySlice"));
     const int32_t lower = oneBased ? 1 : 0;
     DoubleArray result(lower, lower + (last - first));

@@ -13,12 +13,22 @@ T Clamp(T value, T min, T max) {
 }
 }  // namespace
 
-double ClampDouble(double value, double min, double max) { return Clamp(value, min, max); }
-float ClampSingle(float value, float min, float max) { return Clamp(value, min, max); }
-int16_t ClampInteger(int16_t value, int16_t min, int16_t max) { return Clamp(value, min, max); }
-int32_t ClampLong(int32_t value, int32_t min, int32_t max) { return Clamp(value, min, max); }
+double ClampDouble(double value, double min, double max) {
+    return Clamp(value, min, max);
+}
+float ClampSingle(float value, float min, float max) {
+    return Clamp(value, min, max);
+}
+int16_t ClampInteger(int16_t value, int16_t min, int16_t max) {
+    return Clamp(value, min, max);
+}
+int32_t ClampLong(int32_t value, int32_t min, int32_t max) {
+    return Clamp(value, min, max);
+}
 
-double MaxDouble(double a, double b) { return a < b ? b : a; }
+double MaxDouble(double a, double b) {
+    return a < b ? b : a;
+}
 
 DoubleArray LinearArray(double start, double step, int32_t count) {
     if (count < 1) throw ProgramError::SubscriptOutOfRange(QStringLiteral("LinearArray"));

@@ -1,7 +1,7 @@
 #include "modRegistry.h"
 
-#include "platform/ProgramError.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramError.h"
 #include "platform/Registry.h"
 #include "support/StoredText.h"
 
@@ -12,7 +12,6 @@ namespace {
 
 using platform::RegistryKey;
 using platform::RegistryError::Success;
-
 
 // The section operations' value name: "*" stands for the unnamed value.
 QString ValueName(const QString& key) {
@@ -51,8 +50,8 @@ QStringList SubKeys(const QString& path) {
 }  // namespace
 
 QString GetKeyPath(const QString& appName, const QString& section) {
-    QString path =
-        QStringLiteral("Software\\Brackwen\\") + (appName.isEmpty() ? platform::ProgramTitle() : appName);
+    QString path = QStringLiteral("Software\\Brackwen\\") +
+                   (appName.isEmpty() ? platform::ProgramTitle() : appName);
     if (!section.isEmpty()) path += u'\\' + section;
     return path;
 }

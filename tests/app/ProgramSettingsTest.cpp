@@ -13,13 +13,18 @@ namespace {
 const QString kApp = QStringLiteral("Pellucor");
 const QString kSection = QStringLiteral("Settings");
 
-QString Stored(const QString& name) { return modRegistry::GetSetting(kApp, kSection, name, QStringLiteral("<missing>")); }
-void Store(const QString& name, const QString& text) { modRegistry::SaveSetting(kApp, kSection, name, text); }
+QString Stored(const QString& name) {
+    return modRegistry::GetSetting(kApp, kSection, name, QStringLiteral("<missing>"));
+}
+void Store(const QString& name, const QString& text) {
+    modRegistry::SaveSetting(kApp, kSection, name, text);
+}
 
 QStringList StoredNames() {
     QStringList names;
     QMap<QString, QString> values;
-    modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\Settings", names, values);
+    modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER,
+                               "Software\\Brackwen\\Pellucor\\Settings", names, values);
     return names;
 }
 
@@ -39,22 +44,42 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
         const char* name;
         const char* text;
     } defaults[] = {
-        {"AlwaysOnTop", "False"}, {"ShowAtLaunch", "True"}, {"AutoUpdate", "True"}, {"RunAtStartup", "False"},
-        {"DemoMode", "False"}, {"PortNum", "3"}, {"BaudRate", "9600"}, {"Parity", "N"}, {"DataBits", "8"},
-        {"StopBits", "1"}, {"LogToCSV", "True"}, {"CSVInterval", "300"}, {"LogToPachube", "False"},
-        {"PachubeInterval", "300"}, {"PachubeFeedURL", "http://www.pachube.com/api/feeds/1234.xml"},
-        {"LogToGoogle", "False"}, {"GoogleInterval", "300"}, {"GoogleDocName", "pellucor"},
-        {"GoogleWorksheetName", "Sheet1"}, {"LogToPowerMeter", "False"}, {"PowerMeterInterval", "600"},
-        {"LogToTwitter", "False"}, {"AlarmsToTwitter", "False"}, {"TwitterInterval", "24"},
+        {"AlwaysOnTop", "False"},
+        {"ShowAtLaunch", "True"},
+        {"AutoUpdate", "True"},
+        {"RunAtStartup", "False"},
+        {"DemoMode", "False"},
+        {"PortNum", "3"},
+        {"BaudRate", "9600"},
+        {"Parity", "N"},
+        {"DataBits", "8"},
+        {"StopBits", "1"},
+        {"LogToCSV", "True"},
+        {"CSVInterval", "300"},
+        {"LogToPachube", "False"},
+        {"PachubeInterval", "300"},
+        {"PachubeFeedURL", "http://www.pachube.com/api/feeds/1234.xml"},
+        {"LogToGoogle", "False"},
+        {"GoogleInterval", "300"},
+        {"GoogleDocName", "pellucor"},
+        {"GoogleWorksheetName", "Sheet1"},
+        {"LogToPowerMeter", "False"},
+        {"PowerMeterInterval", "600"},
+        {"LogToTwitter", "False"},
+        {"AlarmsToTwitter", "False"},
+        {"TwitterInterval", "24"},
         {"TwitterMessage", "Currently using %W, %D so far today, %Y yesterday."},
-        {"TwitterAlarmMessage", "The %N has generated an alarm! It is currently using %W of power."},
-        {"CurrentUnit", "0"}, {"TotalUnit", "0"},
+        {"TwitterAlarmMessage",
+         "The %N has generated an alarm! It is currently using %W of power."},
+        {"CurrentUnit", "0"},
+        {"TotalUnit", "0"},
     };
     for (const auto& d : defaults) EXPECT_EQ(Stored(d.name), d.text) << d.name;
     EXPECT_EQ(Settings.Mils, 0.106);
     EXPECT_EQ(Settings.CO2perKWh, 0.1251);
     EXPECT_EQ(Settings.PachubeAPIKey, "Your Pachube feed API Key should be pasted here...");
-    EXPECT_EQ(Settings.PowerMeterAuthInfo, "Your complete Google PowerMeter Authentication Info should be pasted here...");
+    EXPECT_EQ(Settings.PowerMeterAuthInfo,
+              "Your complete Google PowerMeter Authentication Info should be pasted here...");
     EXPECT_EQ(Settings.GoogleUsername, "");
     EXPECT_EQ(Settings.ServiceState, 0);
 }
@@ -63,16 +88,49 @@ TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {
     platform::ScopedRegistryStore store;
     Settings = ProgramSettings::Defaults();
     ProgramSettingsStore::SaveSettings(true, {1, 2, 3, 4, 2});
-    const QStringList expected = {
-        "AlwaysOnTop", "ShowAtLaunch", "AutoUpdate", "RunAtStartup", "DemoMode", "PortNum", "BaudRate",
-        "Parity", "DataBits", "StopBits", "LogToCSV", "CSVFilename", "CSVInterval", "LogToPachube",
-        "PachubeInterval", "PachubeFeedURL", "PachubeAPIKey", "LogToGoogle", "GoogleInterval",
-        "GoogleUsername", "GooglePassword", "GoogleDocName", "GoogleWorksheetName",
-        "GoogleSpreadsheetsFeed", "GoogleWorksheetsFeed", "GoogleListFeed", "LogToPowerMeter",
-        "PowerMeterInterval", "PowerMeterAuthInfo", "LogToTwitter", "AlarmsToTwitter", "TwitterInterval",
-        "TwitterUsername", "TwitterPassword", "TwitterMessage", "TwitterAlarmMessage", "CurrentUnit",
-        "CurrentInterval", "RecentUnit", "RecentInterval", "TotalUnit"};
-    EXPECT_EQ(StoredNames(), expected);  // ServiceState, Mils and CO2perKWh are the options dialog's
+    const QStringList expected = {"AlwaysOnTop",
+                                  "ShowAtLaunch",
+                                  "AutoUpdate",
+                                  "RunAtStartup",
+                                  "DemoMode",
+                                  "PortNum",
+                                  "BaudRate",
+                                  "Parity",
+                                  "DataBits",
+                                  "StopBits",
+                                  "LogToCSV",
+                                  "CSVFilename",
+                                  "CSVInterval",
+                                  "LogToPachube",
+                                  "PachubeInterval",
+                                  "PachubeFeedURL",
+                                  "PachubeAPIKey",
+                                  "LogToGoogle",
+                                  "GoogleInterval",
+                                  "GoogleUsername",
+                                  "GooglePassword",
+                                  "GoogleDocName",
+                                  "GoogleWorksheetName",
+                                  "GoogleSpreadsheetsFeed",
+                                  "GoogleWorksheetsFeed",
+                                  "GoogleListFeed",
+                                  "LogToPowerMeter",
+                                  "PowerMeterInterval",
+                                  "PowerMeterAuthInfo",
+                                  "LogToTwitter",
+                                  "AlarmsToTwitter",
+                                  "TwitterInterval",
+                                  "TwitterUsername",
+                                  "TwitterPassword",
+                                  "TwitterMessage",
+                                  "TwitterAlarmMessage",
+                                  "CurrentUnit",
+                                  "CurrentInterval",
+                                  "RecentUnit",
+                                  "RecentInterval",
+                                  "TotalUnit"};
+    EXPECT_EQ(StoredNames(),
+              expected);  // ServiceState, Mils and CO2perKWh are the options dialog's
     EXPECT_EQ(Stored("AlwaysOnTop"), "True");
     EXPECT_EQ(Stored("RecentInterval"), "4");
 }
@@ -84,10 +142,14 @@ TEST(ProgramSettings, ReadBackRules) {
         const char* text;
         QVariant expected;
     } cases[] = {
-        {"en_US", "DemoMode", "0", false},          {"en_US", "DemoMode", "-1", true},
-        {"en_US", "DemoMode", "tRuE", true},        {"en_US", "PortNum", "3.5", 4},
-        {"en_US", "PortNum", "2.5", 2},             {"en_US", "Mils", "0.125", 0.125},
-        {"de_DE", "Mils", "0.125", 0.125},          {"de_DE", "Mils", "0,125", 0.125},
+        {"en_US", "DemoMode", "0", false},
+        {"en_US", "DemoMode", "-1", true},
+        {"en_US", "DemoMode", "tRuE", true},
+        {"en_US", "PortNum", "3.5", 4},
+        {"en_US", "PortNum", "2.5", 2},
+        {"en_US", "Mils", "0.125", 0.125},
+        {"de_DE", "Mils", "0.125", 0.125},
+        {"de_DE", "Mils", "0,125", 0.125},
         {"en_US", "GoogleDocName", "", "pellucor"},  // empty is missing
     };
     for (const auto& c : cases) {
@@ -96,10 +158,10 @@ TEST(ProgramSettings, ReadBackRules) {
         Store(c.name, c.text);
         bool alwaysOnTop = false;
         EXPECT_EQ(ProgramSettingsStore::LoadSettings(alwaysOnTop), "") << c.name << " " << c.text;
-        const QVariant actual = QString(c.name) == "DemoMode"   ? QVariant(Settings.DemoMode)
-                                : QString(c.name) == "PortNum"  ? QVariant(int(Settings.PortNum))
-                                : QString(c.name) == "Mils"     ? QVariant(Settings.Mils)
-                                                                : QVariant(Settings.GoogleDocName);
+        const QVariant actual = QString(c.name) == "DemoMode"  ? QVariant(Settings.DemoMode)
+                                : QString(c.name) == "PortNum" ? QVariant(int(Settings.PortNum))
+                                : QString(c.name) == "Mils"    ? QVariant(Settings.Mils)
+                                                               : QVariant(Settings.GoogleDocName);
         EXPECT_EQ(actual, c.expected) << c.locale << " " << c.name << " " << c.text;
     }
 }
@@ -108,8 +170,8 @@ TEST(ProgramSettings, OneBadValueKeepsOnlyItsDefault) {
     platform::ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("en_US");
     Store("ShowAtLaunch", "False");
-    Store("PortNum", "70000");       // outside 16 bits
-    Store("Mils", "0,106");          // grouping is never stored: this is no number here
+    Store("PortNum", "70000");  // outside 16 bits
+    Store("Mils", "0,106");     // grouping is never stored: this is no number here
     Store("CSVInterval", "many");
     Store("TwitterInterval", "12");
     bool alwaysOnTop = false;
@@ -137,10 +199,14 @@ TEST(ProgramSettings, IntervalClamps) {
         int32_t ProgramSettings::*member;
         int32_t stored, clamped;
     } cases[] = {
-        {&ProgramSettings::CSVInterval, 30, 60},          {&ProgramSettings::CSVInterval, 10, 60},
-        {&ProgramSettings::CSVInterval, 4000, 3600},      {&ProgramSettings::PachubeInterval, 5000, 3600},
-        {&ProgramSettings::GoogleInterval, 59, 60},       {&ProgramSettings::PowerMeterInterval, 300, 600},
-        {&ProgramSettings::PowerMeterInterval, 900, 900}, {&ProgramSettings::TwitterInterval, 0, 1},
+        {&ProgramSettings::CSVInterval, 30, 60},
+        {&ProgramSettings::CSVInterval, 10, 60},
+        {&ProgramSettings::CSVInterval, 4000, 3600},
+        {&ProgramSettings::PachubeInterval, 5000, 3600},
+        {&ProgramSettings::GoogleInterval, 59, 60},
+        {&ProgramSettings::PowerMeterInterval, 300, 600},
+        {&ProgramSettings::PowerMeterInterval, 900, 900},
+        {&ProgramSettings::TwitterInterval, 0, 1},
         {&ProgramSettings::TwitterInterval, 48, 24},
     };
     for (const auto& c : cases) {

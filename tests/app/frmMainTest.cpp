@@ -293,7 +293,8 @@ TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {
     clsKillAWatt total;
     ASSERT_TRUE(total.LoadSettings("TotalKillAWatt"));
     EXPECT_EQ(total.Watts(), 0);  // the live readings are not stored; the accounts are
-    EXPECT_NEAR(total.Usage(Today), w.TotalKillAWatt->Usage(Today), w.TotalKillAWatt->Usage(Today) * 1e-14);
+    EXPECT_NEAR(total.Usage(Today), w.TotalKillAWatt->Usage(Today),
+                w.TotalKillAWatt->Usage(Today) * 1e-14);
     EXPECT_EQ(StoredSetting("TotalUnit"), "2");
     EXPECT_EQ(StoredSetting("RecentInterval"), "4");
     EXPECT_EQ(StoredSetting("AlwaysOnTop"), "True");

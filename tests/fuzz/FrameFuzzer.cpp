@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The first byte of each chunk says how long the chunk is, so frames split anywhere.
         const size_t length = std::min<size_t>(size - offset - 1, data[offset] % 97 + 1);
         ++offset;
-        const QByteArray chunk(reinterpret_cast<const char*>(data + offset), static_cast<qsizetype>(length));
+        const QByteArray chunk(reinterpret_cast<const char*>(data + offset),
+                               static_cast<qsizetype>(length));
         offset += length;
         clock.Advance(1000);
         parser.ParseBytes(chunk);

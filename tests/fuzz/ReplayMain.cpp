@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
             input.append(char(rng()));  // the chunk-length byte the target reads
             input.append(frame);
         }
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()), static_cast<size_t>(input.size()));
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.constData()),
+                               static_cast<size_t>(input.size()));
     }
     std::printf("%ld inputs run\n", runs);
     return 0;

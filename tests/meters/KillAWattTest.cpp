@@ -15,7 +15,9 @@ using platform::DateSerial;
 using platform::TimeSerial;
 
 namespace {
-double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return DateSerial(y, mo, d) + TimeSerial(h, mi, s); }
+double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return DateSerial(y, mo, d) + TimeSerial(h, mi, s);
+}
 
 bool AllNoValue(const DoubleArray& a) {
     for (double v : a.Elements())
@@ -23,7 +25,9 @@ bool AllNoValue(const DoubleArray& a) {
     return true;
 }
 
-void Feed(clsKillAWatt& m, double when, int32_t tick, double watts) { m.AddSample(120, 0, watts, when, tick); }
+void Feed(clsKillAWatt& m, double when, int32_t tick, double watts) {
+    m.AddSample(120, 0, watts, when, tick);
+}
 }  // namespace
 
 TEST(KillAWatt, NewInstanceDefaults) {
@@ -107,10 +111,18 @@ TEST(KillAWatt, ProcessPacketShortPackets) {
         std::vector<int> a0, a4;
         double volts, amps, watts;
     } cases[] = {
-        {{612, 412, 612}, {529, 467, 529}, 42.4264068711929, -2.0 / 3, 40},  // sample 2 alone summed
-        {{612, 412}, {529, 467}, 42.4264068711929, 0, 0},                     // nothing between first and last
+        {{612, 412, 612},
+         {529, 467, 529},
+         42.4264068711929,
+         -2.0 / 3,
+         40},                                              // sample 2 alone summed
+        {{612, 412}, {529, 467}, 42.4264068711929, 0, 0},  // nothing between first and last
         {{612}, {529}, 0, 0, 0},
-        {{612, 412, 612, 412}, {467, 529, 467, 529}, 42.4264068711929, 0, 0},  // negative power reads 0
+        {{612, 412, 612, 412},
+         {467, 529, 467, 529},
+         42.4264068711929,
+         0,
+         0},  // negative power reads 0
     };
     for (const auto& c : cases) {
         clsXBee x;
@@ -160,7 +172,8 @@ TEST(KillAWatt, FirstAndSecondSample) {
     EXPECT_EQ(minute(57), NoValue);
     EXPECT_EQ(m.DemandRecent(Hour)(59), 100);
     // The energy of a new meter's first interval lands in every current usage slot.
-    for (int32_t i = Hour; i <= Year; ++i) EXPECT_DOUBLE_EQ(m.UsageRecent(i)(m.UsageRecent(i).UBound()), wh) << i;
+    for (int32_t i = Hour; i <= Year; ++i)
+        EXPECT_DOUBLE_EQ(m.UsageRecent(i)(m.UsageRecent(i).UBound()), wh) << i;
     EXPECT_DOUBLE_EQ(modArray::ArraySum(m.UsageRecent(Minute)), wh);
 }
 
@@ -209,13 +222,17 @@ struct RolloverCase {
 TEST(KillAWatt, PeriodRollover) {
     const RolloverCase cases[] = {
         {"same day", At(2024, 3, 5, 10), At(2024, 3, 5, 11), false, false, false, false, false},
-        {"midnight", At(2024, 3, 5, 23, 59, 59), At(2024, 3, 6, 0, 0, 1), true, false, false, false, true},
-        {"Sunday", At(2024, 3, 2, 23, 59, 58), At(2024, 3, 3, 0, 0, 0), true, true, false, false, true},
-        {"Sunday to Monday", At(2024, 3, 3, 23, 0, 0), At(2024, 3, 4, 1, 0, 0), true, false, false, false, true},
+        {"midnight", At(2024, 3, 5, 23, 59, 59), At(2024, 3, 6, 0, 0, 1), true, false, false, false,
+         true},
+        {"Sunday", At(2024, 3, 2, 23, 59, 58), At(2024, 3, 3, 0, 0, 0), true, true, false, false,
+         true},
+        {"Sunday to Monday", At(2024, 3, 3, 23, 0, 0), At(2024, 3, 4, 1, 0, 0), true, false, false,
+         false, true},
         {"month", At(2024, 2, 29, 23, 59, 59), At(2024, 3, 1), true, false, true, false, true},
         {"year", At(2023, 12, 31, 23, 59, 59), At(2024, 1, 1), true, false, true, true, true},
         {"three days", At(2024, 3, 5, 10), At(2024, 3, 8, 10), true, false, false, false, false},
-        {"clock set back", At(2024, 3, 6, 0, 30), At(2024, 3, 5, 23, 30), true, false, false, false, false},
+        {"clock set back", At(2024, 3, 6, 0, 30), At(2024, 3, 5, 23, 30), true, false, false, false,
+         false},
     };
     for (const auto& c : cases) {
         clsKillAWatt m;
@@ -248,7 +265,8 @@ TEST(KillAWatt, PeriodRollover) {
 
 TEST(KillAWatt, HistoryAfterAThreeDayGap) {
     clsKillAWatt m;
-    for (int i = 0; i < 3; ++i) Feed(m, At(2024, 3, 5, 10) + TimeSerial(0, 0, i), 1000 * (i + 1), 100);
+    for (int i = 0; i < 3; ++i)
+        Feed(m, At(2024, 3, 5, 10) + TimeSerial(0, 0, i), 1000 * (i + 1), 100);
     const DoubleArray weekBefore = m.DemandRecent(Week);
     Feed(m, At(2024, 3, 8, 10), 5000, 100);
     for (const int32_t level : {Minute, Hour, Day}) {
@@ -297,7 +315,7 @@ TEST(KillAWatt, AlarmCounters) {
     // A clock set back leaves the counter negative outside the band; inside, it climbs back
     // by the elapsed seconds and is cleared once it reached 0.
     Feed(m, t0 + TimeSerial(0, 1, 4), 65000, 900);
-    Feed(m, t0 + TimeSerial(0, 0, 4), 66000, 900);  // 60 s back, outside: counter 1 - 60
+    Feed(m, t0 + TimeSerial(0, 0, 4), 66000, 900);   // 60 s back, outside: counter 1 - 60
     Feed(m, t0 + TimeSerial(0, 0, 34), 67000, 100);  // inside: -59 + 30
     Feed(m, t0 + TimeSerial(0, 1, 4), 68000, 100);   // inside: -29 + 30 = 1
     EXPECT_FALSE(m.AlarmTripped());

@@ -76,8 +76,10 @@ void ExpectSameStoredMembers(const clsKillAWatt& a, const clsKillAWatt& b) {
     EXPECT_EQ(platform::ToMilliseconds(a.Timestamp()), platform::ToMilliseconds(b.Timestamp()));
     for (int32_t level = 0; level < kHistoryIntervals; ++level) {
         for (int32_t i = 0; i <= a.DemandRecent(level).UBound(); ++i) {
-            ExpectClose(a.DemandRecent(level)(i), b.DemandRecent(level)(i), "demand " + std::to_string(level));
-            ExpectClose(a.UsageRecent(level)(i), b.UsageRecent(level)(i), "usage " + std::to_string(level));
+            ExpectClose(a.DemandRecent(level)(i), b.DemandRecent(level)(i),
+                        "demand " + std::to_string(level));
+            ExpectClose(a.UsageRecent(level)(i), b.UsageRecent(level)(i),
+                        "usage " + std::to_string(level));
         }
     }
     for (int32_t p = 0; p < kUsagePeriods; ++p) {
@@ -109,7 +111,9 @@ TEST(MeterPersistence, StoredTextForms) {
     platform::ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("de_DE");
     BusyMeter().SaveSettings(kSection);
-    const auto stored = [](const char* name) { return modRegistry::GetSetting(kApp, kSection, name, "?"); };
+    const auto stored = [](const char* name) {
+        return modRegistry::GetSetting(kApp, kSection, name, "?");
+    };
     EXPECT_EQ(stored("AlarmActive"), "True");
     EXPECT_EQ(stored("XBeeAddress"), "-12");
     EXPECT_EQ(stored("AlarmLowerLimit"), "-3.25");
@@ -117,14 +121,17 @@ TEST(MeterPersistence, StoredTextForms) {
     EXPECT_EQ(stored("UsageYesterday"), "1E+308");
     EXPECT_EQ(stored("ChannelType"), "1");
     EXPECT_EQ(stored("DemandRecentWeek").split(',').size(), 7);
-    EXPECT_TRUE(stored("DemandRecentMinute").startsWith("33.3333333333333,66.6666666666667,100,1E+308,"));
+    EXPECT_TRUE(
+        stored("DemandRecentMinute").startsWith("33.3333333333333,66.6666666666667,100,1E+308,"));
     clsKillAWatt fresh;
     fresh.SaveSettings("TotalKillAWatt");
     EXPECT_EQ(modRegistry::GetSetting(kApp, "TotalKillAWatt", "Timestamp", "?"), "00:00:00");
     // 47 values in their order: the 46 of every meter, then the channel type.
     QStringList names;
     QMap<QString, QString> values;
-    ASSERT_TRUE(modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\" + kSection, names, values));
+    ASSERT_TRUE(modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER,
+                                           "Software\\Brackwen\\Pellucor\\" + kSection, names,
+                                           values));
     ASSERT_EQ(names.size(), 47);
     EXPECT_EQ(names[0], "Name");
     EXPECT_EQ(names[12], "Timestamp");
@@ -147,7 +154,9 @@ TEST(MeterPersistence, MissingAndEmptySections) {
 TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
     platform::ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("de_DE");
-    const auto put = [](const char* name, const char* text) { modRegistry::SaveSetting(kApp, kSection, name, QString(text)); };
+    const auto put = [](const char* name, const char* text) {
+        modRegistry::SaveSetting(kApp, kSection, name, QString(text));
+    };
     put("Name", "Heater");
     put("XBeeAddress", "40000");  // outside 16 bits: only this value keeps its default
     put("NominalVoltage", "240");
@@ -206,7 +215,8 @@ TEST(MeterPersistence, SubkeysKeepEveryMeterApart) {
         {{"A", "A", "A (2)"}, {"A", "A (2)", "A (2) (2)"}},
         {{"Shed\\Pump", ""}, {"Shed/Pump", "(no name)"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(KillAWattSubkeys(c.names), c.subkeys) << c.names.join('|').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(KillAWattSubkeys(c.names), c.subkeys) << c.names.join('|').toStdString();
 }
 
 TEST(MeterPersistence, MetersWithAwkwardNamesSurviveARestart) {
@@ -220,7 +230,8 @@ TEST(MeterPersistence, MetersWithAwkwardNamesSurviveARestart) {
         m.SaveSettings("KillAWatts\\" + subkeys[i]);
     }
     QStringList stored;
-    ASSERT_TRUE(modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\KillAWatts", stored));
+    ASSERT_TRUE(modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                         "Software\\Brackwen\\Pellucor\\KillAWatts", stored));
     ASSERT_EQ(stored.size(), 4);
     QStringList loadedNames;
     for (const QString& subkey : stored) {

@@ -40,7 +40,9 @@ public:
 };
 
 // Port N at 9600 baud, no parity, 8 data bits, 1 stop bit.
-PortSettings PortOn(int16_t port) { return {false, port, "9600", "N", "8", "1"}; }
+PortSettings PortOn(int16_t port) {
+    return {false, port, "9600", "N", "8", "1"};
+}
 
 const QByteArray kFrame1 = IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467});
 const QByteArray kFrame2 = IOSampleFrame(2, {612, 412, 612, 412}, {529, 467, 529, 467});
@@ -58,7 +60,9 @@ struct Line {
     }
 };
 
-bool Received(const clsKillAWatt& meter) { return meter.Timestamp() != 0; }
+bool Received(const clsKillAWatt& meter) {
+    return meter.Timestamp() != 0;
+}
 
 }  // namespace
 
@@ -166,7 +170,8 @@ TEST(SerialInput, AMeterThatFailsIsLoggedOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.log.isEmpty(); }, 2000));
     QTest::qWait(100);
     ASSERT_EQ(line.host.log.size(), 1);
-    EXPECT_TRUE(line.host.log[0].startsWith("Communications Error - ")) << line.host.log[0].toStdString();
+    EXPECT_TRUE(line.host.log[0].startsWith("Communications Error - "))
+        << line.host.log[0].toStdString();
     EXPECT_FALSE(line.host.busy);
     EXPECT_FALSE(Received(*after));
     // The next frame is read as usual.
@@ -222,11 +227,13 @@ TEST(SerialInput, EndToEndWithTheRadioSimulator) {
 
     const int32_t startTick = platform::GetTickCount();
     int32_t firstTick[2] = {0, 0};
-    const bool simulatorEnded = QTest::qWaitFor([&] {
-        if (!firstTick[0] && Received(*fridge)) firstTick[0] = platform::GetTickCount();
-        if (!firstTick[1] && Received(*heater)) firstTick[1] = platform::GetTickCount();
-        return sim.state() == QProcess::NotRunning;
-    }, 30000);
+    const bool simulatorEnded = QTest::qWaitFor(
+        [&] {
+            if (!firstTick[0] && Received(*fridge)) firstTick[0] = platform::GetTickCount();
+            if (!firstTick[1] && Received(*heater)) firstTick[1] = platform::GetTickCount();
+            return sim.state() == QProcess::NotRunning;
+        },
+        30000);
     ASSERT_TRUE(simulatorEnded);
     const int32_t endTick = platform::GetTickCount();
     EXPECT_GT(endTick - startTick, 15000);
@@ -237,7 +244,8 @@ TEST(SerialInput, EndToEndWithTheRadioSimulator) {
         double watts;
         int32_t since;
     };
-    for (const Expect& e : {Expect{*fridge, 100, firstTick[0]}, Expect{*heater, 500, firstTick[1]}}) {
+    for (const Expect& e :
+         {Expect{*fridge, 100, firstTick[0]}, Expect{*heater, 500, firstTick[1]}}) {
         EXPECT_NEAR(e.meter.Volts(), 120, 0.5);
         EXPECT_NEAR(e.meter.Watts(), e.watts, 0.5);
         // Energy from the first to the last frame, about 2 s before the end at the most.

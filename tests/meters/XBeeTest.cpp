@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray Hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 const QByteArray kExample = Hex("7E 00 0C 83 00 01 2C 00 01 22 00 02 00 01 F2 37");
 
@@ -18,12 +20,14 @@ void ExpectExampleFields(const clsXBee& x) {
     EXPECT_EQ(x.AnalogSample(1, 1), 512);
     EXPECT_EQ(x.AnalogSample(1, 5), 498);
     for (int16_t c : {2, 3, 4, 6}) EXPECT_EQ(x.AnalogSample(1, c), -1);
-    for (int16_t line = 1; line <= 9; ++line) EXPECT_TRUE(x.DigitalSample(1, line));  // not carried: -2
+    for (int16_t line = 1; line <= 9; ++line)
+        EXPECT_TRUE(x.DigitalSample(1, line));  // not carried: -2
 }
 }  // namespace
 
 TEST(XBee, WorkedExampleDecodes) {
-    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 15, 0), 123456);
+    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 15, 0),
+                                123456);
     clsXBee x;
     EXPECT_TRUE(x.ParseBytes(kExample));
     EXPECT_TRUE(x.FrameComplete());
@@ -151,7 +155,8 @@ TEST(XBee, DecodeFailures) {
         {"address 0x8001", IOSampleFrame(0x8001, {512}, {498})},
         {"no samples", IOSampleFrame(1, {}, {})},
         {"value above 16 bits", IOSampleFrame(1, {0x8000}, {498})},
-        {"shorter than its mask", [] {
+        {"shorter than its mask",
+         [] {
              QByteArray f = Hex("7E 00 0A 83 00 01 2C 00 02 22 00 02 00");
              uint8_t sum = 0;
              for (int i = 3; i < f.size(); ++i) sum = uint8_t(sum + uint8_t(f[i]));
@@ -194,17 +199,19 @@ TEST(XBee, HandlerSeesEveryDecodedFrameInOrder) {
     QByteArray bad = IOSampleFrame(3, {1}, {1});
     bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 0x01);
     std::vector<int> seen;
-    EXPECT_TRUE(x.ParseBytes(kExample + bad + Hex("7E 00 02 8A 06 6F") + IOSampleFrame(2, {700}, {400}),
-                             [&](const clsXBee& frame) {
-                                 seen.push_back(frame.SourceAddress());
-                                 EXPECT_TRUE(frame.FrameComplete());
-                             }));
+    EXPECT_TRUE(
+        x.ParseBytes(kExample + bad + Hex("7E 00 02 8A 06 6F") + IOSampleFrame(2, {700}, {400}),
+                     [&](const clsXBee& frame) {
+                         seen.push_back(frame.SourceAddress());
+                         EXPECT_TRUE(frame.FrameComplete());
+                     }));
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
     EXPECT_EQ(x.SourceAddress(), 2);  // the last frame's fields remain
 
     // A handler that throws ends the call; the parser then waits for the next start byte.
     EXPECT_THROW(x.ParseBytes(kExample + kExample.left(5), [](const clsXBee&) { throw 1; }), int);
     seen.clear();
-    EXPECT_TRUE(x.ParseBytes(kExample, [&](const clsXBee& frame) { seen.push_back(frame.SourceAddress()); }));
+    EXPECT_TRUE(x.ParseBytes(kExample,
+                             [&](const clsXBee& frame) { seen.push_back(frame.SourceAddress()); }));
     EXPECT_EQ(seen, (std::vector<int>{1}));
 }

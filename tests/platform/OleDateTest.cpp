@@ -6,7 +6,9 @@
 using namespace platform;
 
 namespace {
-double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return DateSerial(y, mo, d) + TimeSerial(h, mi, s); }
+double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return DateSerial(y, mo, d) + TimeSerial(h, mi, s);
+}
 }  // namespace
 
 TEST(OleDate, EpochAndKnownDays) {
@@ -36,7 +38,8 @@ TEST(OleDate, NegativeDatesCountDaysBackAndTimeForward) {
 }
 
 TEST(OleDate, MillisecondRoundTripIsExact) {
-    for (const int64_t ms : {0LL, 900'000LL, 86'399'999LL, 3'918'870'123'456LL, -86'400'001LL, -1'000LL}) {
+    for (const int64_t ms :
+         {0LL, 900'000LL, 86'399'999LL, 3'918'870'123'456LL, -86'400'001LL, -1'000LL}) {
         EXPECT_EQ(ToMilliseconds(FromMilliseconds(ms)), ms) << ms;
     }
     // 900 s after midnight stays 900 s although the double is not exact.
@@ -59,15 +62,16 @@ TEST(OleDate, DateDiffCountsBoundaries) {
     const double sat = At(2024, 3, 2, 23, 59, 58);
     const DiffCase cases[] = {
         {"s", At(2024, 1, 1, 10, 0, 0), At(2024, 1, 1, 10, 0, 4), 4},
-        {"s", At(2024, 1, 1, 10, 0, 0) + 0.9 / 86400, At(2024, 1, 1, 10, 0, 1), 1},  // a fraction crosses one
+        {"s", At(2024, 1, 1, 10, 0, 0) + 0.9 / 86400, At(2024, 1, 1, 10, 0, 1),
+         1},  // a fraction crosses one
         {"s", At(2024, 1, 1, 10, 0, 1), At(2024, 1, 1, 10, 0, 0), -1},
         {"n", At(2024, 1, 1, 10, 0, 59), At(2024, 1, 1, 10, 1, 0), 1},
         {"n", At(2024, 1, 1, 10, 0, 0), At(2024, 1, 1, 10, 0, 59), 0},
         {"h", At(2024, 1, 1, 10, 59, 59), At(2024, 1, 1, 11, 0, 0), 1},
         {"d", At(2024, 1, 1, 23, 59, 59), At(2024, 1, 2, 0, 0, 1), 1},
         {"d", At(2024, 1, 2, 0, 0, 1), At(2024, 1, 1, 23, 59, 59), -1},
-        {"d", -1.25, -0.75, 1},  // 1899-12-29 06:00 to 1899-12-30 18:00
-        {"ww", sat, At(2024, 3, 3, 0, 0, 0), 1},                  // into Sunday
+        {"d", -1.25, -0.75, 1},                   // 1899-12-29 06:00 to 1899-12-30 18:00
+        {"ww", sat, At(2024, 3, 3, 0, 0, 0), 1},  // into Sunday
         {"ww", At(2024, 3, 3, 0, 0, 0), At(2024, 3, 4, 0, 0, 0), 0},  // Sunday to Monday
         {"ww", At(2024, 3, 3), At(2024, 3, 9, 23, 59, 59), 0},
         {"w", At(2024, 3, 1), At(2024, 3, 14), 1},
@@ -78,7 +82,8 @@ TEST(OleDate, DateDiffCountsBoundaries) {
         {"yyyy", At(2024, 1, 1), At(2024, 12, 31), 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DateDiff(QString::fromLatin1(c.unit), c.a, c.b), c.expected) << c.unit << " " << c.a << " " << c.b;
+        EXPECT_EQ(DateDiff(QString::fromLatin1(c.unit), c.a, c.b), c.expected)
+            << c.unit << " " << c.a << " " << c.b;
     }
 }
 

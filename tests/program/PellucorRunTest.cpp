@@ -27,10 +27,14 @@ QString RegistryValue(const QProcessEnvironment& env, const QString& key, const 
 }
 
 void AddMeter(const QProcessEnvironment& env, const QString& name, int address) {
-    for (const auto& [value, data] : {std::pair{QStringLiteral("Name"), name}, std::pair{QStringLiteral("XBeeAddress"), QString::number(address)}}) {
+    for (const auto& [value, data] :
+         {std::pair{QStringLiteral("Name"), name},
+          std::pair{QStringLiteral("XBeeAddress"), QString::number(address)}}) {
         QProcess reg;
         reg.setProcessEnvironment(env);
-        reg.start(QStringLiteral(PELLUCOR_REG), {"add", "HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\" + name, "/v", value, "/d", data, "/f"});
+        reg.start(QStringLiteral(PELLUCOR_REG),
+                  {"add", "HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\" + name, "/v", value,
+                   "/d", data, "/f"});
         ASSERT_TRUE(reg.waitForFinished(10000));
         ASSERT_EQ(reg.exitCode(), 0) << reg.readAllStandardError().toStdString();
     }
@@ -42,7 +46,8 @@ TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     for (const char* dir : {"config", "data", "runtime"}) QDir(home.path()).mkpath(dir);
-    QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
@@ -52,7 +57,8 @@ TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
     AddMeter(env, "Heater", 2);
 
     QProcess sim;
-    sim.start(QStringLiteral(PELLUCOR_XBEE_SIM), {"--pty", "--meter", "1:100", "--meter", "2:1000", "--duration", "30"});
+    sim.start(QStringLiteral(PELLUCOR_XBEE_SIM),
+              {"--pty", "--meter", "1:100", "--meter", "2:1000", "--duration", "30"});
     ASSERT_TRUE(sim.waitForReadyRead(5000));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     const QString links = home.filePath("config/Brackwen/Pellucor/dosdevices");
@@ -85,13 +91,17 @@ TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
         double watts;
     } meters[] = {{"Fridge", 100}, {"Heater", 1000}};
     for (const auto& m : meters) {
-        const QString key = QStringLiteral("HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\") + m.name;
+        const QString key =
+            QStringLiteral("HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\") + m.name;
         bool ok = false;
         const double wh = RegistryValue(env, key, "UsageToday").toDouble(&ok);
         ASSERT_TRUE(ok) << m.name;
         EXPECT_GT(wh, m.watts * 4 / 3600) << m.name;
         EXPECT_LT(wh, m.watts * 11 / 3600) << m.name;
-        EXPECT_NEAR(RegistryValue(env, key, "PeakSinceReset").toDouble(), m.watts, m.watts * 0.01) << m.name;
+        EXPECT_NEAR(RegistryValue(env, key, "PeakSinceReset").toDouble(), m.watts, m.watts * 0.01)
+            << m.name;
     }
-    EXPECT_FALSE(RegistryValue(env, "HKCU\\Software\\Brackwen\\Pellucor\\TotalKillAWatt", "Timestamp").isEmpty());
+    EXPECT_FALSE(
+        RegistryValue(env, "HKCU\\Software\\Brackwen\\Pellucor\\TotalKillAWatt", "Timestamp")
+            .isEmpty());
 }

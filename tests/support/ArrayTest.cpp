@@ -54,7 +54,10 @@ TEST(ArrayShift, TableOfCounts) {
     const struct {
         int32_t count;
         DoubleArray expected;
-    } cases[] = {{0, Of({1, 2, 3, 4})}, {1, Of({2, 3, 4, 9})}, {3, Of({4, 9, 9, 9})}, {4, Of({9, 9, 9, 9})},
+    } cases[] = {{0, Of({1, 2, 3, 4})},
+                 {1, Of({2, 3, 4, 9})},
+                 {3, Of({4, 9, 9, 9})},
+                 {4, Of({9, 9, 9, 9})},
                  {60, Of({9, 9, 9, 9})}};
     for (const auto& c : cases) {
         DoubleArray a = Of({1, 2, 3, 4});
@@ -68,7 +71,8 @@ TEST(ArrayShift, TableOfCounts) {
 TEST(ArrayJoin, StoredNumberTexts) {
     EXPECT_EQ(ArrayJoin(Of({0.5, 120, NoValue}), ","), "0.5,120,1E+308");
     EXPECT_EQ(ArrayJoin(Of({0.0645161290322581}), ","), "0.0645161290322581");
-    EXPECT_EQ(ArrayJoin(Of({-0.0, 1E-05, 123456789012345678.0}), ","), "0,1E-05,1.23456789012346E+17");
+    EXPECT_EQ(ArrayJoin(Of({-0.0, 1E-05, 123456789012345678.0}), ","),
+              "0,1E-05,1.23456789012346E+17");
     EXPECT_EQ(ArrayJoin(QVariant(3.0), ","), "");
     EXPECT_EQ(ArrayJoin(QVariant::fromValue(Of({1, 2})), ";"), "1;2");
     QString sixty;

@@ -23,16 +23,18 @@ TEST(DateAddEx, WorkingDays) {
         int32_t n;
         double to;
     } cases[] = {
-        {friday, 1, DateSerial(2024, 3, 11) + ten},               // Friday -> Monday
-        {DateSerial(2024, 3, 9), 1, DateSerial(2024, 3, 11)},     // Saturday -> Monday
-        {DateSerial(2024, 3, 11), -1, DateSerial(2024, 3, 8)},    // Monday -> Friday
-        {DateSerial(2024, 3, 10), -1, DateSerial(2024, 3, 8)},    // Sunday -> Friday
-        {DateSerial(2024, 3, 12), 1, DateSerial(2024, 3, 13)},    // Tuesday -> Wednesday
+        {friday, 1, DateSerial(2024, 3, 11) + ten},             // Friday -> Monday
+        {DateSerial(2024, 3, 9), 1, DateSerial(2024, 3, 11)},   // Saturday -> Monday
+        {DateSerial(2024, 3, 11), -1, DateSerial(2024, 3, 8)},  // Monday -> Friday
+        {DateSerial(2024, 3, 10), -1, DateSerial(2024, 3, 8)},  // Sunday -> Friday
+        {DateSerial(2024, 3, 12), 1, DateSerial(2024, 3, 13)},  // Tuesday -> Wednesday
         {friday, 0, friday},
     };
-    for (const auto& c : cases) EXPECT_EQ(DateAddEx("w", c.n, c.from), c.to) << c.from << " " << c.n;
+    for (const auto& c : cases)
+        EXPECT_EQ(DateAddEx("w", c.n, c.from), c.to) << c.from << " " << c.n;
     EXPECT_EQ(DateAddEx("d", -1, DateSerial(2024, 3, 1)), DateSerial(2024, 2, 29));
-    EXPECT_EQ(DateAddEx("h", 1, DateSerial(2024, 3, 1) + TimeSerial(23, 30, 0)), DateSerial(2024, 3, 2) + TimeSerial(0, 30, 0));
+    EXPECT_EQ(DateAddEx("h", 1, DateSerial(2024, 3, 1) + TimeSerial(23, 30, 0)),
+              DateSerial(2024, 3, 2) + TimeSerial(0, 30, 0));
 }
 
 TEST(NthWeekdayOfMonth, KnownDates) {
@@ -61,4 +63,3 @@ TEST(TodayYesterday, FromTheClock) {
     EXPECT_EQ(GetToday(), DateSerial(2024, 1, 1));
     EXPECT_EQ(GetYesterday(), DateSerial(2023, 12, 31));
 }
-

@@ -41,5 +41,10 @@ TEST(ScriptedMessageBoxes, UnexpectedBoxesAndAnswersFailTheTest) {
             modMsgBox::ShowMessage("Saved.");
         },
         "is no button of the box");
-    EXPECT_NONFATAL_FAILURE({ ScriptedMessageBoxes boxes; boxes.Answer(vbOK); }, "unused");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            boxes.Answer(vbOK);
+        },
+        "unused");
 }

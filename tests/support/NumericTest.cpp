@@ -29,7 +29,8 @@ TEST(Builders, LinearAndSubArray) {
     EXPECT_EQ(linear(2), 0.5);
     EXPECT_EQ(linear(3), 1);
     // Repeated addition, not multiplication: 0.1 added ten times is not 1.
-    EXPECT_EQ(LinearArray(0, 0.1, 11)(11), 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1);
+    EXPECT_EQ(LinearArray(0, 0.1, 11)(11),
+              0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1 + 0.1);
     EXPECT_THROW(LinearArray(0, 1, 0), ProgramError);
     const DoubleArray sub = SubArray(DoubleArray(0, 59, 2.0), 55, 59);
     EXPECT_EQ(sub.LBound(), 1);
