@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PELLUCOR_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-serialport-dev qt6-svg-dev
   libsqlite3-dev libsodium-dev libasound2-dev
   unrtf poppler-utils
