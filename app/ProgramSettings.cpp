@@ -7,6 +7,7 @@
 #include "support/modNumeric.h"
 #include "support/modRegistry.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <variant>
@@ -169,11 +170,19 @@ bool Assign(const Row& row, const QString& text, ProgramSettings& s, bool& alway
                 const double v = StoredText::ParseNumber(text, &ok);
                 if (ok) s.*member = v;
             } else {
-                s.*member = row.protectedText ? platform::ProtectedData::Unprotect(text) : text;
+                s.*member = text;
             }
         },
         row.member);
     return ok;
+}
+
+// The protected settings whose stored text is sealed under a key this user no longer has. Each
+// reads as empty and keeps its stored text until a new value is given, so that the secret
+// comes back when the key does.
+QSet<QString>& SealedSecrets() {
+    static QSet<QString> names;
+    return names;
 }
 
 QString Unreadable(const QString& name, const QString& text) {
@@ -199,13 +208,24 @@ QString LoadSettings(bool& alwaysOnTop) {
     const ProgramSettings defaults = ProgramSettings::Defaults();
     Settings = defaults;
     alwaysOnTop = false;
+    SealedSecrets().clear();
     QString failures;
     for (const Row& row : Rows()) {
+        const QString name = QString::fromLatin1(row.name);
         const QString defaultText = StoredText::FormatValue(Value(row, defaults, false));
-        const QString text =
-            modRegistry::GetSetting(App(), kSection, QString::fromLatin1(row.name), defaultText);
-        if (!Assign(row, text, Settings, alwaysOnTop))
-            AppendLine(failures, Unreadable(QString::fromLatin1(row.name), text));
+        QString text = modRegistry::GetSetting(App(), kSection, name, defaultText);
+        if (row.protectedText) {
+            const std::optional<QString> plain = platform::ProtectedData::Unprotect(text);
+            if (!plain) {
+                SealedSecrets().insert(name);
+                AppendLine(failures, QStringLiteral("The stored setting \"%1\" cannot be "
+                                                    "decrypted with this user's key (the key "
+                                                    "file was lost or replaced): enter it again.")
+                                         .arg(name));
+            }
+            text = plain.value_or(QString());
+        }
+        if (!Assign(row, text, Settings, alwaysOnTop)) AppendLine(failures, Unreadable(name, text));
     }
     return failures;
 }
@@ -228,33 +248,40 @@ void ClampIntervals() {
     Settings.TwitterInterval = ClampLong(Settings.TwitterInterval, 1, 24);
 }
 
-QString SaveSettings(bool alwaysOnTop, const DisplaySelections& selections) {
-    QString failures;
-    for (const char* name : kExitOrder) {
-        const Row& row = RowNamed(name);
+bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes) {
+    bool written = true;
+    const auto save = [&](const QString& name, const QVariant& value) {
+        if (modRegistry::SaveSetting(App(), kSection, name, value)) return;
+        written = false;
+        AppendLine(notes, QStringLiteral("The setting \"%1\" could not be written.").arg(name));
+    };
+    for (const char* rowName : kExitOrder) {
+        const Row& row = RowNamed(rowName);
+        const QString name = QString::fromLatin1(rowName);
         QVariant value = Value(row, Settings, alwaysOnTop);
         if (row.protectedText) {
+            // A sealed secret that nobody replaced stays as it is stored.
+            if (SealedSecrets().contains(name) && value.toString().isEmpty()) continue;
             // A secret never reaches the store in the clear: without a key it is not written.
             const std::optional<QString> sealed =
                 platform::ProtectedData::Protect(value.toString());
             if (!sealed) {
-                AppendLine(failures, QStringLiteral("The setting \"%1\" could not be stored "
-                                                    "encrypted; the stored value was kept.")
-                                         .arg(QString::fromLatin1(name)));
+                AppendLine(notes, QStringLiteral("The setting \"%1\" could not be stored "
+                                                 "encrypted; the stored value was kept.")
+                                      .arg(name));
                 continue;
             }
             value = *sealed;
         }
-        modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
+        save(name, value);
     }
     const std::pair<const char*, int32_t> displays[] = {
         {"CurrentUnit", selections.CurrentUnit}, {"CurrentInterval", selections.CurrentInterval},
         {"RecentUnit", selections.RecentUnit},   {"RecentInterval", selections.RecentInterval},
         {"TotalUnit", selections.TotalUnit},
     };
-    for (const auto& [name, value] : displays)
-        modRegistry::SaveSetting(App(), kSection, QString::fromLatin1(name), value);
-    return failures;
+    for (const auto& [name, value] : displays) save(QString::fromLatin1(name), value);
+    return written;
 }
 
 }  // namespace ProgramSettingsStore

@@ -71,7 +71,9 @@ namespace ProgramSettingsStore {
 
 // Reads every setting into Settings and the main window's AlwaysOnTop, in the stored order.
 // Each value converts on its own: one that does not keeps its default, and the description
-// of every such value is returned for the start-up to report once (empty when all read).
+// of every such value is returned for the start-up to report once (empty when all read). A
+// protected setting sealed under a key this user no longer has reads as empty and is named
+// too; its stored text stays until a new value replaces it.
 QString LoadSettings(bool& alwaysOnTop);
 
 // One display selection (default 0); a stored text that is no number gives 0 and a report.
@@ -81,8 +83,9 @@ int32_t LoadDisplaySelection(const QString& name, QString& failures);
 void ClampIntervals();
 
 // The exit's save: every setting but ServiceState, Mils and CO2perKWh, then the display
-// selections. A protected setting whose encryption is not possible is not written at all (the
-// stored value stays); the returned text says which, empty when everything was written.
-QString SaveSettings(bool alwaysOnTop, const DisplaySelections& selections);
+// selections. False when a write failed. A protected setting whose encryption is not possible
+// is not written at all (the stored value stays). Notes gets a line for every setting that was
+// not written.
+bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes);
 
 }  // namespace ProgramSettingsStore

@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -35,6 +36,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMeterSection = QStringLiteral("KillAWatts");
 const QString kTotalSection = QStringLiteral("TotalKillAWatt");
+const QString kExitSaveFailed = QStringLiteral(
+    "Pellucor could not save its settings and Kill-A-Watts; the registry keeps what was saved "
+    "before.");
 const QString kSaveFailed = QStringLiteral(
     "The Kill-A-Watts could not be saved; the registry keeps the ones saved before.");
 
@@ -53,6 +57,14 @@ void AppendLine(QString& lines, const QString& line) {
     if (line.isEmpty()) return;
     if (!lines.isEmpty()) lines += kCrLf;
     lines += line;
+}
+
+QString StoreUnreadable(long error) {
+    return QStringLiteral("The registry could not be read: ") + platform::RegistryErrorText(error) +
+           kCrLf + platform::RegistryStorePath() + kCrLf +
+           QStringLiteral(
+               "Pellucor runs without the stored settings and Kill-A-Watts, and leaves them as "
+               "they are stored.");
 }
 
 int Px(double twips) {
@@ -223,54 +235,39 @@ void frmMain::Form_Load() {
     loading_ = true;
     QString failures;
     const auto report = [&failures](const QString& text) { AppendLine(failures, text); };
+    QStringList skipped;
     try {
-        report(ProgramSettingsStore::LoadSettings(AlwaysOnTop));
-
-        QStringList subkeys;
-        if (modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                     QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
-                                     subkeys)) {
-            bool duplicateShown = false;
-            for (const QString& subkey : subkeys) {
-                auto meter = std::make_shared<clsKillAWatt>();
-                QString failure;
-                meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
-                report(failure);
-                const QString key = KillAWattKey(*meter);
-                if (colKillAWatts.Contains(key)) {
-                    if (!duplicateShown) {
-                        modMsgBox::ShowMessage(
-                            QStringLiteral("Not all the Kill-A-Watts were loaded"),
-                            platform::vbExclamation | platform::vbOKOnly,
-                            QStringLiteral("Duplicate ID"));
-                        duplicateShown = true;
-                    }
-                    continue;
-                }
-                colKillAWatts.Add(meter, key);
+        {
+            // One read of the store, so that the meters load in one unit, and so that a store
+            // that cannot be read at all (damaged, locked, not ours to read) is told apart from
+            // an empty one: its meters and settings must not be overwritten by the saves.
+            platform::RegistryTransaction read;
+            report(ProgramSettingsStore::LoadSettings(AlwaysOnTop));
+            LoadKillAWatts(failures, skipped);
+            TotalKillAWatt = std::make_shared<clsKillAWatt>();
+            QString totalFailure;
+            if (!TotalKillAWatt->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
+            report(totalFailure);
+            SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"),
+                                                                      failures));
+            SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
+                QStringLiteral("CurrentInterval"), failures));
+            SetRecentUnit(
+                ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
+            SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(
+                QStringLiteral("RecentInterval"), failures));
+            SetTotalUnit(
+                ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
+            modForm::LoadWindowSettings(this, modForm::vbNormal);
+            if (const long error = read.Commit()) {
+                storeUnread_ = true;
+                failures = StoreUnreadable(error);
             }
         }
         BuildKillAWattTabs();
-
-        TotalKillAWatt = std::make_shared<clsKillAWatt>();
-        QString totalFailure;
-        if (!TotalKillAWatt->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
-        report(totalFailure);
-
-        SetCurrentUnit(
-            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"), failures));
-        SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
-            QStringLiteral("CurrentInterval"), failures));
-        SetRecentUnit(
-            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
-        SetRecentInterval(
-            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentInterval"), failures));
-        SetTotalUnit(
-            ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
         int16_t first = 1;
         ShowPage(first);
         ProgramSettingsStore::ClampIntervals();
-        modForm::LoadWindowSettings(this, modForm::vbNormal);
         modForm::SetAlwaysOnTop(this, AlwaysOnTop);
         modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
                                 imlIcons.ListImages(QStringLiteral("KILLAWATT"))->Icon());
@@ -279,12 +276,43 @@ void frmMain::Form_Load() {
     }
     // Whatever failed, the window has what the tick and the unload need.
     if (!TotalKillAWatt) TotalKillAWatt = std::make_shared<clsKillAWatt>();
+    // The boxes come after the read, which must not hold the store while a box waits.
+    if (!skipped.isEmpty()) {
+        modMsgBox::ShowMessage(QStringLiteral("Not all the Kill-A-Watts were loaded") + kCrLf +
+                                   QStringLiteral("Not loaded, their XBee address is in use: ") +
+                                   skipped.join(QStringLiteral(", ")),
+                               platform::vbExclamation | platform::vbOKOnly,
+                               QStringLiteral("Duplicate ID"));
+    }
     if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
     modPrevInstance::SetComeForwardHandler([this] {
         RestoreFromTray();
         return true;
     });
     loading_ = false;
+}
+
+void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
+    QStringList subkeys;
+    if (!modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                  QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
+                                  subkeys))
+        return;
+    for (const QString& subkey : subkeys) {
+        auto meter = std::make_shared<clsKillAWatt>();
+        QString failure;
+        meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
+        AppendLine(failures, failure);
+        const QString key = KillAWattKey(*meter);
+        if (colKillAWatts.Contains(key)) {
+            // Its section stays as it is stored: the next start offers it again.
+            skippedSubkeys_.append(subkey);
+            skipped.append(QStringLiteral("\"%1\" (%2)")
+                               .arg(meter->Name(), QString::number(meter->XBeeAddress())));
+            continue;
+        }
+        colKillAWatts.Add(meter, key);
+    }
 }
 
 void frmMain::StartLogging() {
@@ -327,30 +355,71 @@ void frmMain::Form_Unload() {
     selections.RecentUnit = GetRecentUnit();
     selections.RecentInterval = GetRecentInterval();
     selections.TotalUnit = GetTotalUnit();
-    QString failures = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections);
-    if (!SaveKillAWatts()) AppendLine(failures, kSaveFailed);
-    modForm::SaveWindowSettings(this);
+    QString failures;
+    {
+        // Every write of the exit is one unit: all of it is kept, or none.
+        platform::RegistryTransaction transaction;
+        bool written = true;
+        // What start-up could not read it does not overwrite either.
+        if (!storeUnread_) {
+            written = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections, failures);
+            if (!WriteKillAWatts()) {
+                written = false;
+                AppendLine(failures, kSaveFailed);
+            }
+        }
+        if (!modForm::SaveWindowSettings(this)) {
+            written = false;
+            AppendLine(failures, QStringLiteral("The window's position could not be written."));
+        }
+        if (!written || transaction.Commit() != platform::RegistryError::Success)
+            AppendLine(failures, kExitSaveFailed);
+    }
     modSysTray::DeleteTrayIcon(this);
     serial.ClosePort();
     tmrUpdate.stop();
     tmrSave.stop();
-    if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
+    if (failures.isEmpty()) return;
+    if (unloadMode_ == vbAppWindows) {
+        // The session is ending or the program was told to stop: nobody is there to answer a box.
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QString(failures).replace(kCrLf, QStringLiteral("\n"))));
+    } else {
+        ShowMessageBox(failures, QStringLiteral("Error!"));
+    }
+}
+
+bool frmMain::WriteKillAWatts() {
+    if (storeUnread_) return true;  // nothing was read, so nothing is replaced
+    const QString app = platform::ProgramTitle();
+    bool written = true;
+    // The stored meters go, but for the ones start-up could not load; the meters of this run
+    // are written anew, each under a subkey of its own.
+    QStringList stored;
+    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                             modRegistry::GetKeyPath(app, kMeterSection), stored);
+    for (const QString& subkey : stored) {
+        if (skippedSubkeys_.contains(subkey, Qt::CaseInsensitive)) continue;
+        written =
+            modRegistry::DeleteSection(app, kMeterSection + QLatin1Char('\\') + subkey) && written;
+    }
+    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
+    QStringList names = skippedSubkeys_;
+    for (const auto& meter : meters) names.append(meter->Name());
+    const QStringList subkeys = KillAWattSubkeys(names).mid(skippedSubkeys_.size());
+    for (size_t i = 0; i < meters.size(); ++i) {
+        written = meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') +
+                                          subkeys[static_cast<qsizetype>(i)]) &&
+                  written;
+    }
+    if (TotalKillAWatt) written = TotalKillAWatt->SaveSettings(kTotalSection) && written;
+    return written;
 }
 
 bool frmMain::SaveKillAWatts() {
-    // All or nothing: the section is deleted and written anew, and a crash in between must
-    // not lose every meter.
+    // All or nothing: a crash, or a write that fails, half-way must not lose a meter.
     platform::RegistryTransaction transaction;
-    modRegistry::DeleteSection(platform::ProgramTitle(), kMeterSection);
-    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
-    QStringList names;
-    for (const auto& meter : meters) names.append(meter->Name());
-    const QStringList subkeys = KillAWattSubkeys(names);
-    for (size_t i = 0; i < meters.size(); ++i)
-        meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') +
-                                subkeys[static_cast<qsizetype>(i)]);
-    if (TotalKillAWatt) TotalKillAWatt->SaveSettings(kTotalSection);
-    return transaction.Commit() == 0;
+    return WriteKillAWatts() && transaction.Commit() == platform::RegistryError::Success;
 }
 
 void frmMain::tmrSave_Timer() {
@@ -362,6 +431,7 @@ bool frmMain::Unload(int16_t unloadMode) {
     bool cancel = false;
     Form_QueryUnload(cancel, unloadMode);
     if (cancel) return false;
+    unloadMode_ = unloadMode;
     Form_Unload();
     unloaded_ = true;
     hide();

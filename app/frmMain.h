@@ -51,7 +51,7 @@ public:
     void RequestUnload(int16_t unloadMode);
     void ExitForUpdate();
     // The meters and the Total as the exit saves them, in one transaction; false when the
-    // store kept what it had.
+    // store kept what it had (a write failed, or the commit).
     bool SaveKillAWatts();
     void tmrSave_Timer();
 
@@ -140,6 +140,12 @@ protected:
 
 private:
     void BuildWindow();
+    // Loads every stored meter into the collection; a meter whose address another one has is
+    // not loaded, its section remembered and its name and address added to Skipped.
+    void LoadKillAWatts(QString& failures, QStringList& skipped);
+    // Inside the caller's transaction: replaces the stored meters by the collection, keeping
+    // the sections start-up skipped, and writes the Total. False when a write failed.
+    bool WriteKillAWatts();
     PortSettings CurrentPortSettings() const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
@@ -152,6 +158,11 @@ private:
     void tmrPendingUnload_Timer();
 
     bool loading_ = false;
+    // Start-up could not read the store: the saves leave what is stored as it is.
+    bool storeUnread_ = false;
+    // The meter sections start-up did not load (their address was in use); saves keep them.
+    QStringList skippedSubkeys_;
+    int16_t unloadMode_ = vbFormControlMenu;
     bool unloaded_ = false;
     int16_t pendingUnload_ = -1;
     QTimer tmrPendingUnload;

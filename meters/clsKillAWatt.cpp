@@ -517,13 +517,14 @@ QVariant ReadBack(Kind kind, const QString& text) {
 
 bool clsKillAWatt::SaveSettings(const QString& section) const {
     const QString app = platform::ProgramTitle();
+    bool written = true;
     for (const StoredValue& v : StoredValues()) {
         QVariant value = v.get(*this);
         if (v.kind == Kind::Array)
             value = modArray::ArrayJoin(value.value<DoubleArray>(), QStringLiteral(","));
-        modRegistry::SaveSetting(app, section, v.name, value);
+        written = modRegistry::SaveSetting(app, section, v.name, value) && written;
     }
-    return true;
+    return written;
 }
 
 bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {

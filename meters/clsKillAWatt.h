@@ -41,7 +41,8 @@ class clsKillAWatt {
 public:
     clsKillAWatt();
 
-    // Writes the meter's 47 values into a section of the settings store; always true.
+    // Writes the meter's 47 values into a section of the settings store; false when any
+    // write failed (the others are still tried).
     bool SaveSettings(const QString& section) const;
     // Reads them back; false (and nothing changed) when the section does not exist. Each
     // value converts on its own: one that cannot be read keeps the member as it was, the

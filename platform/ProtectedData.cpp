@@ -143,21 +143,21 @@ std::optional<QString> Protect(const QString& plain) {
     return QString::fromLatin1(kPrefix) + QString::fromLatin1(box.toBase64());
 }
 
-QString Unprotect(const QString& stored) {
+std::optional<QString> Unprotect(const QString& stored) {
     if (!stored.startsWith(QLatin1String(kPrefix))) return stored;
     const auto decoded = QByteArray::fromBase64Encoding(
         stored.mid(int(sizeof kPrefix) - 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (!decoded || decoded.decoded.size() < overhead) return stored;
+    if (!decoded || decoded.decoded.size() < overhead) return std::nullopt;
     Key key;
-    if (!LoadKey(key, false)) return stored;
+    if (!LoadKey(key, false)) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(decoded.decoded.constData());
     QByteArray message(decoded.decoded.size() - overhead, '\0');
     if (crypto_secretbox_open_easy(
             reinterpret_cast<unsigned char*>(message.data()), nonce + crypto_secretbox_NONCEBYTES,
             static_cast<unsigned long long>(decoded.decoded.size() - crypto_secretbox_NONCEBYTES),
             nonce, key.data()) != 0)
-        return stored;
+        return std::nullopt;
     const QString plain = QString::fromUtf8(message);
     sodium_memzero(message.data(), static_cast<size_t>(message.size()));
     return plain;

@@ -15,9 +15,10 @@ namespace platform::ProtectedData {
 // when the key can neither be read nor made; the caller must then not store the value at all.
 std::optional<QString> Protect(const QString& plain);
 
-// The secret that Stored holds. A text that is no stored form of ours, or that does not
-// decrypt under this user's key (another user's key, tampering), is taken as the value
-// itself: it was stored in plain text by an earlier version.
-QString Unprotect(const QString& stored);
+// The secret that Stored holds. A text without our prefix is the value itself: it was stored
+// in plain text by an earlier version. A text with the prefix that does not decrypt under this
+// user's key (the key file was lost or replaced, the text was damaged) gives nullopt: it is
+// sealed, and must stay in the store as it is, so that the secret comes back with its key.
+std::optional<QString> Unprotect(const QString& stored);
 
 }  // namespace platform::ProtectedData

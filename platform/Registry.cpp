@@ -624,4 +624,28 @@ QString ScopedRegistryStore::ConfigHome() const {
     return folder_->dir.path();
 }
 
+QString RegistryErrorText(long error) {
+    switch (error) {
+        case RegistryError::FileNotFound:
+            return QStringLiteral(
+                "The system was unable to find the specified registry key or value.");
+        case RegistryError::AccessDenied:
+            return QStringLiteral("Access is denied.");
+        case RegistryError::InvalidParameter:
+            return QStringLiteral("A name is too long.");
+        case RegistryError::DiskFull:
+            return QStringLiteral("There is not enough space on the disk.");
+        case RegistryError::BadPathname:
+            return QStringLiteral("The key name holds an empty name between backslashes.");
+        case RegistryError::Busy:
+            return QStringLiteral("The registry store is in use by another program; try again.");
+        case RegistryError::RegistryCorrupt:
+            return QStringLiteral("The registry store is damaged.");
+        case RegistryError::RegistryIoFailed:
+            return QStringLiteral("The registry store could not be read or written.");
+        default:
+            return QStringLiteral("Registry error %1.").arg(error);
+    }
+}
+
 }  // namespace platform

@@ -100,6 +100,9 @@ private:
 // (AccessDenied), nor is a root.
 long RegistryDeleteKey(uint32_t root, const QString& path);
 
+// What a result code means, in a sentence a user understands.
+QString RegistryErrorText(long error);
+
 // REG_SZ data as the registry keeps them: UTF-16LE with one terminating NUL.
 QByteArray RegistryStringData(const QString& text);
 // Text data decoded from UTF-16LE, every character kept (terminating and inner NULs too).

@@ -142,7 +142,7 @@ void LoadWindowSettings(QWidget* form, int16_t defaultState) {
     SetWindowState(form, state);
 }
 
-void SaveWindowSettings(QWidget* form) {
+bool SaveWindowSettings(QWidget* form) {
     // A stored field that does not convert counts as 0, as a missing text does; only a
     // hand-edited text can hold one, and the form's own values replace it when it is normal.
     const QStringList fields = StoredFields(form);
@@ -161,8 +161,8 @@ void SaveWindowSettings(QWidget* form) {
     QStringList text;
     for (const float value : stored) text << StoredText::FormatNumber(value);
     text << QString::number(state);
-    modRegistry::SaveSetting(platform::ProgramTitle(), kSection, form->objectName(),
-                             text.join(QLatin1Char(',')));
+    return modRegistry::SaveSetting(platform::ProgramTitle(), kSection, form->objectName(),
+                                    text.join(QLatin1Char(',')));
 }
 
 void BringToForeground(QWidget* form) {

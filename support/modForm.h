@@ -36,8 +36,8 @@ void SetAlwaysOnTop(QWidget* form, bool onTop);
 void LoadWindowSettings(QWidget* form, int16_t defaultState);
 
 // Stores the form's placement and state. While the form is minimised or maximised, the stored
-// position and size stay those of its last normal state.
-void SaveWindowSettings(QWidget* form);
+// position and size stay those of its last normal state. False when the store refused it.
+bool SaveWindowSettings(QWidget* form);
 
 // Raises the window above the others and gives it the keyboard focus.
 void BringToForeground(QWidget* form);

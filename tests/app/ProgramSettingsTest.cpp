@@ -3,6 +3,11 @@
 #include "platform/Registry.h"
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/StoreFaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QMap>
 
@@ -39,7 +44,9 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     EXPECT_TRUE(Settings == ProgramSettings::Defaults());
     EXPECT_EQ(Settings.CSVFilename, platform::App::Path() + "/pellucor.csv");
     // Each default under its stored name, as the exit writes it.
-    ProgramSettingsStore::SaveSettings(false, {});
+    QString notes;
+    EXPECT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
+    EXPECT_EQ(notes, "");
     const struct {
         const char* name;
         const char* text;
@@ -87,7 +94,8 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
 TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {
     platform::ScopedRegistryStore store;
     Settings = ProgramSettings::Defaults();
-    ProgramSettingsStore::SaveSettings(true, {1, 2, 3, 4, 2});
+    QString notes;
+    ProgramSettingsStore::SaveSettings(true, {1, 2, 3, 4, 2}, notes);
     const QStringList expected = {"AlwaysOnTop",
                                   "ShowAtLaunch",
                                   "AutoUpdate",
@@ -219,17 +227,21 @@ TEST(ProgramSettings, IntervalClamps) {
 
 TEST(ProgramSettings, SecretsAreStoredEncrypted) {
     platform::ScopedRegistryStore store;
+    QTemporaryDir dataHome;
+    ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     Store("TwitterPassword", "plain-from-an-old-run");
     bool alwaysOnTop = false;
     ProgramSettingsStore::LoadSettings(alwaysOnTop);
     EXPECT_EQ(Settings.TwitterPassword, "plain-from-an-old-run");  // a plain value is used as it is
     Settings.GooglePassword = "s3cret-Passw0rd";
     Settings.PachubeAPIKey = "";
-    EXPECT_EQ(ProgramSettingsStore::SaveSettings(false, {}), "");
+    QString notes;
+    EXPECT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
+    EXPECT_EQ(notes, "");
     const QString first = Stored("GooglePassword");
     EXPECT_FALSE(first.contains("s3cret"));
     EXPECT_FALSE(Stored("TwitterPassword").contains("plain-from"));  // written back encrypted
-    ProgramSettingsStore::SaveSettings(false, {});
+    ProgramSettingsStore::SaveSettings(false, {}, notes);
     EXPECT_NE(Stored("GooglePassword"), first);  // a fresh nonce every save
 
     Settings = ProgramSettings{};
@@ -237,4 +249,56 @@ TEST(ProgramSettings, SecretsAreStoredEncrypted) {
     EXPECT_EQ(Settings.GooglePassword, "s3cret-Passw0rd");
     EXPECT_EQ(Settings.TwitterPassword, "plain-from-an-old-run");
     EXPECT_EQ(Settings.PachubeAPIKey, "");  // an empty secret comes back empty
+}
+
+TEST(ProgramSettings, ASecretWhoseKeyIsLostStaysStoredUntilReplaced) {
+    platform::ScopedRegistryStore store;
+    QTemporaryDir dataHome;
+    ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const QString keyFile = dataHome.path() + "/Brackwen/Pellucor/keys/secret.key";
+    bool alwaysOnTop = false;
+    ProgramSettingsStore::LoadSettings(alwaysOnTop);
+    Settings.GooglePassword = "g00gle";
+    Settings.TwitterPassword = "tw1tter";
+    QString notes;
+    ASSERT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
+    const QString google = Stored("GooglePassword");
+    const QString twitter = Stored("TwitterPassword");
+    ASSERT_TRUE(QFile::rename(keyFile, keyFile + ".saved"));
+
+    // Without its key each sealed secret reads as empty and is named, once.
+    const QString failures = ProgramSettingsStore::LoadSettings(alwaysOnTop);
+    EXPECT_EQ(Settings.GooglePassword, "");
+    EXPECT_EQ(Settings.TwitterPassword, "");
+    for (const char* name : {"GooglePassword", "TwitterPassword", "PachubeAPIKey"})
+        EXPECT_EQ(failures.count(name), 1) << name << " in " << failures.toStdString();
+    EXPECT_FALSE(failures.contains("GoogleUsername"));
+
+    // The save leaves them as they are stored, nested in nothing; a new value replaces one.
+    Settings.TwitterPassword = "new-one";
+    ASSERT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
+    EXPECT_EQ(Stored("GooglePassword"), google);
+    EXPECT_NE(Stored("TwitterPassword"), twitter);
+    ProgramSettingsStore::LoadSettings(alwaysOnTop);
+    ASSERT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
+    EXPECT_EQ(Stored("GooglePassword"), google);
+
+    // With the old key back, the old secret comes back.
+    ASSERT_TRUE(QFile::remove(keyFile));
+    ASSERT_TRUE(QFile::rename(keyFile + ".saved", keyFile));
+    ProgramSettingsStore::LoadSettings(alwaysOnTop);
+    EXPECT_EQ(Settings.GooglePassword, "g00gle");
+}
+
+TEST(ProgramSettings, AWriteTheStoreRefusesIsReported) {
+    platform::ScopedRegistryStore store;
+    QTemporaryDir dataHome;
+    ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    bool alwaysOnTop = false;
+    ProgramSettingsStore::LoadSettings(alwaysOnTop);
+    StoreFaults::RefuseWritesOf("CSVInterval");
+    QString notes;
+    EXPECT_FALSE(ProgramSettingsStore::SaveSettings(false, {}, notes));
+    EXPECT_EQ(notes, "The setting \"CSVInterval\" could not be written.");
+    EXPECT_EQ(Stored("CSVFilename"), Settings.CSVFilename);  // the others are written
 }

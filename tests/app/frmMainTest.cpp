@@ -126,14 +126,25 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
     frmMain& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(Describe(boxes_.Shown()[0]),
-              "Duplicate ID|Not all the Kill-A-Watts were loaded|0|48|1");
+              "Duplicate ID|Not all the Kill-A-Watts were loaded\r\n"
+              "Not loaded, their XBee address is in use: \"B\" (5), \"D\" (5), \"E\" (5)|0|48|1");
     EXPECT_EQ(Captions(), "Total|A|C");
     EXPECT_EQ(Visibility(), "+++");
     EXPECT_EQ(w.colKillAWatts.Count(), 2);
 
-    // The skipped meters' subkeys go at the next exit.
+    // The skipped meters stay stored as they were, and a meter renamed meanwhile to one of
+    // their names takes a subkey of its own.
+    w.colKillAWatts.Item(2)->SetName("B");
     ASSERT_TRUE(w.Unload(vbAppWindows));
-    EXPECT_EQ(StoredMeterKeys(), QStringList({"A", "C"}));
+    EXPECT_EQ(StoredMeterKeys(), QStringList({"A", "B", "B (2)", "D", "E"}));
+    EXPECT_EQ(LoadStoredMeter("B")->XBeeAddress(), 5);
+    EXPECT_EQ(LoadStoredMeter("B (2)")->XBeeAddress(), 6);
+
+    // The next start tells about them again.
+    boxes_.Answer(platform::vbOK);
+    Start();
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    EXPECT_EQ(boxes_.Shown()[1].text, boxes_.Shown()[0].text);
 }
 
 TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {

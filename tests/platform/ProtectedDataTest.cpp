@@ -62,24 +62,44 @@ TEST_F(ProtectedData, KeyIsPrivateToTheUserAndOutsideTheSettings) {
     EXPECT_EQ(Unprotect(*stored), QStringLiteral("y"));
 }
 
-TEST_F(ProtectedData, TextThatDoesNotDecryptIsTheValueItself) {
+TEST_F(ProtectedData, OnlyATextWithoutThePrefixIsPlain) {
     const QString stored = *Protect(QStringLiteral("secret"));
+    EXPECT_EQ(Unprotect(QStringLiteral("plain value from an earlier run")),
+              QStringLiteral("plain value from an earlier run"));
+    EXPECT_EQ(Unprotect(QString()), QString());
+
+    // Sealed texts that do not open are never taken for the secret itself.
     QString tampered = stored;  // one character in the middle (the last ones may be padding)
     const qsizetype middle = stored.size() / 2;
     tampered[middle] = tampered[middle] == u'A' ? u'B' : u'A';
     for (const QString& text :
-         {QStringLiteral("plain value from an earlier run"), QStringLiteral("PCRYPT1:"),
-          QStringLiteral("PCRYPT1:not base64!"), QStringLiteral("PCRYPT1:AAAA"), tampered,
-          stored.left(stored.size() - 8)}) {
-        EXPECT_EQ(Unprotect(text), text) << text.toStdString();
+         {QStringLiteral("PCRYPT1:"), QStringLiteral("PCRYPT1:not base64!"),
+          QStringLiteral("PCRYPT1:AAAA"), tampered, stored.left(stored.size() - 8)}) {
+        EXPECT_FALSE(Unprotect(text)) << text.toStdString();
     }
+}
 
-    // Under another key (another user, a lost key file) the text is kept as it is.
+TEST_F(ProtectedData, ASecretComesBackWithItsKey) {
+    const QString stored = *Protect(QStringLiteral("secret"));
+    QFile keyFile(KeyFile());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = keyFile.readAll();
+    keyFile.close();
+
+    // Lost: nothing opens it, and a key made meanwhile opens only its own texts.
     ASSERT_TRUE(QFile::remove(KeyFile()));
-    EXPECT_EQ(Unprotect(stored), stored);
-    const QString underNewKey = *Protect(QStringLiteral("secret"));
-    EXPECT_EQ(Unprotect(stored), stored);
-    EXPECT_EQ(Unprotect(underNewKey), QStringLiteral("secret"));
+    EXPECT_FALSE(Unprotect(stored));
+    const QString underNewKey = *Protect(QStringLiteral("other"));
+    EXPECT_FALSE(Unprotect(stored));
+    EXPECT_EQ(Unprotect(underNewKey), QStringLiteral("other"));
+
+    // Restored: the old text opens again.
+    ASSERT_TRUE(QFile::remove(KeyFile()));
+    ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
+    keyFile.write(key);
+    keyFile.close();
+    ASSERT_TRUE(keyFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(Unprotect(stored), QStringLiteral("secret"));
 }
 
 TEST_F(ProtectedData, NoUsableKeyMeansNothingToStore) {
@@ -88,7 +108,7 @@ TEST_F(ProtectedData, NoUsableKeyMeansNothingToStore) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(Protect(QStringLiteral("secret")));
-    EXPECT_EQ(Unprotect(QStringLiteral("PCRYPT1:AAAA")), QStringLiteral("PCRYPT1:AAAA"));
+    EXPECT_FALSE(Unprotect(QStringLiteral("PCRYPT1:AAAA")));
 
     // A damaged key file is not replaced (texts stored under it would be lost for good).
     ASSERT_TRUE(blocker.remove());

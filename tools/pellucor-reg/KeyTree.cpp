@@ -8,30 +8,6 @@ namespace {
 using platform::RegistryKey;
 namespace Error = platform::RegistryError;
 
-QString ErrorText(long error) {
-    switch (error) {
-        case Error::FileNotFound:
-            return QStringLiteral(
-                "The system was unable to find the specified registry key or value.");
-        case Error::AccessDenied:
-            return QStringLiteral("Access is denied.");
-        case Error::InvalidParameter:
-            return QStringLiteral("A name is too long.");
-        case Error::DiskFull:
-            return QStringLiteral("There is not enough space on the disk.");
-        case Error::BadPathname:
-            return QStringLiteral("The key name holds an empty name between backslashes.");
-        case Error::Busy:
-            return QStringLiteral("The registry store is in use by another program; try again.");
-        case Error::RegistryCorrupt:
-            return QStringLiteral("The registry store is damaged.");
-        case Error::RegistryIoFailed:
-            return QStringLiteral("The registry store could not be read or written.");
-        default:
-            return QStringLiteral("Registry error %1.").arg(error);
-    }
-}
-
 RegistryKey OpenForReading(const KeyName& key) {
     RegistryKey handle;
     Check(RegistryKey::Open(key.root, key.path, platform::KEY_READ, handle), key.Text());
@@ -43,7 +19,7 @@ RegistryKey OpenForReading(const KeyName& key) {
 void Check(long error, const QString& what) {
     if (error == Error::Success) return;
     throw ProgramError(static_cast<int>(error), what,
-                       what + QStringLiteral(": ") + ErrorText(error));
+                       what + QStringLiteral(": ") + platform::RegistryErrorText(error));
 }
 
 bool Exists(const KeyName& key) {
