@@ -1,7 +1,11 @@
 // The real program, end to end: it starts with two stored meters on a port that the radio
 // simulator feeds, runs for some seconds, is told to stop as a system shutdown does, and the
 // energy it saved is read back from the store with pellucor-reg. A second start meanwhile ends
-// at once and leaves the first one running.
+// at once and leaves the first one running. A stop always ends the program in time, with a
+// save that fails as well as with one that cannot finish, and Ctrl+C saves as a stop does.
+#include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/StoreFaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -40,19 +44,89 @@ void AddMeter(const QProcessEnvironment& env, const QString& name, int address) 
     }
 }
 
+void AddSetting(const QProcessEnvironment& env, const QString& name, const QString& data) {
+    QProcess reg;
+    reg.setProcessEnvironment(env);
+    reg.start(QStringLiteral(PELLUCOR_REG), {"add", "HKCU\\Software\\Brackwen\\Pellucor\\Settings",
+                                             "/v", name, "/d", data, "/f"});
+    ASSERT_TRUE(reg.waitForFinished(10000));
+    ASSERT_EQ(reg.exitCode(), 0) << reg.readAllStandardError().toStdString();
+}
+
+const QString kFridge = QStringLiteral("HKCU\\Software\\Brackwen\\Pellucor\\KillAWatts\\Fridge");
+
+// A home of its own for every run: configuration (the store), data (the key) and runtime
+// (the single-instance socket).
+class PellucorRun : public testing::Test {
+protected:
+    PellucorRun() {
+        for (const char* dir : {"config", "data", "runtime"}) QDir(home_.path()).mkpath(dir);
+        QFile::setPermissions(home_.filePath("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env_.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+        env_.insert("XDG_DATA_HOME", home_.filePath("data"));
+        env_.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // The program in demo mode with one meter, "Fridge".
+    void StartInDemoMode() {
+        AddMeter(env_, "Fridge", 1);
+        AddSetting(env_, "DemoMode", "True");
+        Start();
+    }
+    void Start() {
+        pellucor_.setProcessEnvironment(env_);
+        pellucor_.start(QStringLiteral(PELLUCOR_PROGRAM), {});
+        ASSERT_TRUE(pellucor_.waitForStarted(5000));
+    }
+    void Signal(int signal) { ::kill(static_cast<pid_t>(pellucor_.processId()), signal); }
+
+    QTemporaryDir home_;
+    QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+    // The test reaches the program's store through the same folder.
+    ScopedEnvironment config_{"XDG_CONFIG_HOME", QFile::encodeName(home_.filePath("config"))};
+    QProcess pellucor_;
+};
+
 }  // namespace
 
-TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    for (const char* dir : {"config", "data", "runtime"}) QDir(home.path()).mkpath(dir);
-    QFile::setPermissions(home.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+TEST_F(PellucorRun, CtrlCSavesAsAStopDoes) {
+    StartInDemoMode();
+    QTest::qWait(3000);  // a few seconds of demo readings
+    Signal(SIGINT);
+    ASSERT_TRUE(pellucor_.waitForFinished(5000));
+    EXPECT_EQ(pellucor_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pellucor_.exitCode(), 0);
+    EXPECT_GT(RegistryValue(env_, kFridge, "UsageToday").toDouble(), 0);
+}
+
+TEST_F(PellucorRun, AFailedSaveIsReportedOnStandardErrorAndTheProgramEnds) {
+    StartInDemoMode();
+    QTest::qWait(2000);
+    StoreFaults::RefuseWritesOf("UsageToday");
+    Signal(SIGTERM);
+    ASSERT_TRUE(pellucor_.waitForFinished(5000));
+    EXPECT_TRUE(
+        pellucor_.readAllStandardError().contains("could not save its settings and Kill-A-Watts"));
+    EXPECT_EQ(RegistryValue(env_, kFridge, "UsageToday"), "");  // nothing of the save was kept
+}
+
+TEST_F(PellucorRun, AStopEndsTheProgramInTimeWhenItsSaveCannotFinish) {
+    StartInDemoMode();
+    QTest::qWait(2000);
+    // Another program holds the store for longer than the stop may take.
+    StoreFaults::HeldLock lock;
+    Signal(SIGTERM);
+    EXPECT_TRUE(pellucor_.waitForFinished(5000));
+    EXPECT_TRUE(pellucor_.readAllStandardError().contains("did not end in time"));
+    lock.Release();
+    EXPECT_EQ(RegistryValue(env_, kFridge, "UsageToday"), "");
+}
+
+TEST_F(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
+    const QProcessEnvironment& env = env_;
+    QTemporaryDir& home = home_;
     AddMeter(env, "Fridge", 1);
     AddMeter(env, "Heater", 2);
 
@@ -65,10 +139,8 @@ TEST(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
     QDir().mkpath(links);
     ASSERT_TRUE(QFile::link(device, links + "/com3"));  // the default port
 
-    QProcess pellucor;
-    pellucor.setProcessEnvironment(env);
-    pellucor.start(QStringLiteral(PELLUCOR_PROGRAM), {});
-    ASSERT_TRUE(pellucor.waitForStarted(5000));
+    Start();
+    QProcess& pellucor = pellucor_;
     QTest::qWait(5000);
     // A second start asks this one to come forward and ends at once.
     QProcess second;
