@@ -78,24 +78,26 @@ void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
 // Restores Busy and the timer whatever happens inside the tick.
 class TickScope {
 public:
-    TickScope(frmMain& form) : form_(form) {
-        form_.tmrUpdate.stop();
-        form_.SetBusy(true);
+    TickScope(QTimer& timer, SerialInputHost& host) : timer_(timer), host_(host) {
+        timer_.stop();
+        host_.SetBusy(true);
     }
     ~TickScope() {
-        form_.SetBusy(false);
-        form_.tmrUpdate.start();
+        host_.SetBusy(false);
+        timer_.start();
     }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
 
 private:
-    frmMain& form_;
+    QTimer& timer_;
+    SerialInputHost& host_;
 };
 
 }  // namespace
 
-frmMain::frmMain() : serial(*this) {
+// The timers and the serial input are children of the window, so that they are found by name.
+frmMain::frmMain() : tmrUpdate(this), tmrSave(this), tmrPendingUnload(this), serial(*this, this) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::ProgramTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -105,13 +107,14 @@ frmMain::frmMain() : serial(*this) {
     tmrUpdate.setInterval(1000);
     tmrUpdate.setSingleShot(true);  // every tick switches it on again when it ends
     connect(&tmrUpdate, &QTimer::timeout, this, &frmMain::tmrUpdate_Timer);
+    tmrSave.setObjectName(QStringLiteral("tmrSave"));
     tmrSave.setInterval(kSaveIntervalMs);
     connect(&tmrSave, &QTimer::timeout, this, &frmMain::tmrSave_Timer);
     tmrPendingUnload.setSingleShot(true);
     connect(&tmrPendingUnload, &QTimer::timeout, this, &frmMain::tmrPendingUnload_Timer);
-    MainWindowImages::FillImlIcons(imlIcons);
-    MainWindowImages::FillImlUnits(imlUnits);
-    MainWindowImages::FillImlIntervals(imlIntervals);
+    MainWindowImages::FillImlIcons(imlIcons_);
+    MainWindowImages::FillImlUnits(imlUnits_);
+    MainWindowImages::FillImlIntervals(imlIntervals_);
     BuildWindow();
 }
 
@@ -151,7 +154,7 @@ void frmMain::BuildWindow() {
         elaNavigation[i] = new platform::ElasticPanel(elaHeader);
         elaNavigation[i]->setObjectName(QStringLiteral("elaNavigation_%1").arg(i));
         elaNavigation[i]->SetPicture(
-            imlIcons.ListImages(i == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+            imlIcons_.ListImages(i == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
         Place(elaNavigation[i], i == 0 ? 0 : kPageWidth - 375, 0, 375, 375);
         connect(elaNavigation[i], &platform::ElasticPanel::MouseDown, this,
                 [this, i] { elaNavigation_MouseDown(i); });
@@ -164,7 +167,7 @@ void frmMain::BuildWindow() {
     for (int i = 0; i < kPages; ++i) {
         shpPage[i] = new platform::ElasticPanel(elaPageIndicator);
         shpPage[i]->setObjectName(QStringLiteral("shpPage_%1").arg(i));
-        shpPage[i]->SetPicture(imlIcons.ListImages(QStringLiteral("PAGEDOT_UNSELECTED")));
+        shpPage[i]->SetPicture(imlIcons_.ListImages(QStringLiteral("PAGEDOT_UNSELECTED")));
         Place(shpPage[i], 120 + i * 255, 0, 240, 255);
     }
 
@@ -197,15 +200,15 @@ void frmMain::BuildWindow() {
             Place(buttons[i], static_cast<int32_t>(i) * width, top, width, 375);
     };
     currentUnit_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentUnit"), units,
-                                              imlUnits, nullptr);
+                                              imlUnits_, nullptr);
     currentInterval_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentInterval"),
-                                                  intervals, imlIntervals, nullptr);
+                                                  intervals, imlIntervals_, nullptr);
     recentUnit_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentUnit"), units,
-                                             imlUnits, nullptr);
+                                             imlUnits_, nullptr);
     recentInterval_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentInterval"),
-                                                 intervals, imlIntervals, nullptr);
+                                                 intervals, imlIntervals_, nullptr);
     totalUnit_ = std::make_unique<Selector>(elaPage[2], QStringLiteral("elaTotalUnit"), units,
-                                            imlUnits, nullptr);
+                                            imlUnits_, nullptr);
     row(*currentUnit_, 0);
     row(*currentInterval_, kPageHeight - 375);
     row(*recentUnit_, 0);
@@ -213,7 +216,7 @@ void frmMain::BuildWindow() {
     row(*totalUnit_, 0);
     elaReset = new platform::ElasticPanel(elaPage[2]);
     elaReset->setObjectName(QStringLiteral("elaReset"));
-    elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESETBW")));
+    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
     Place(elaReset, kPageWidth - 420, kPageHeight - 420, 375, 375);
     connect(elaReset, &platform::ElasticPanel::MouseDown, this, &frmMain::elaReset_MouseDown);
     connect(elaReset, &platform::ElasticPanel::MouseUp, this, &frmMain::elaReset_MouseUp);
@@ -222,7 +225,7 @@ void frmMain::BuildWindow() {
     sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
     sbStatusBar->AddPanel(QStringLiteral("INFO"));
     sbStatusBar->AddPanel(QStringLiteral("COMM"), 24)
-        .SetPicture(imlIcons.ListImages(QStringLiteral("KILLAWATT")));
+        .SetPicture(imlIcons_.ListImages(QStringLiteral("KILLAWATT")));
     connect(sbStatusBar, &platform::StatusBar::PanelClick, this, &frmMain::sbStatusBar_PanelClick);
     setStatusBar(sbStatusBar);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -242,11 +245,11 @@ void frmMain::Form_Load() {
             // that cannot be read at all (damaged, locked, not ours to read) is told apart from
             // an empty one: its meters and settings must not be overwritten by the saves.
             platform::RegistryTransaction read;
-            report(ProgramSettingsStore::LoadSettings(AlwaysOnTop));
+            report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
             LoadKillAWatts(failures, skipped);
-            TotalKillAWatt = std::make_shared<clsKillAWatt>();
+            totalKillAWatt_ = std::make_shared<clsKillAWatt>();
             QString totalFailure;
-            if (!TotalKillAWatt->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
+            if (!totalKillAWatt_->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
             report(totalFailure);
             SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"),
                                                                       failures));
@@ -268,14 +271,14 @@ void frmMain::Form_Load() {
         int16_t first = 1;
         ShowPage(first);
         ProgramSettingsStore::ClampIntervals();
-        modForm::SetAlwaysOnTop(this, AlwaysOnTop);
+        SetAlwaysOnTop(alwaysOnTop_);
         modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
-                                imlIcons.ListImages(QStringLiteral("KILLAWATT"))->Icon());
+                                imlIcons_.ListImages(QStringLiteral("KILLAWATT"))->Icon());
     } catch (const ProgramError& e) {
         report(e.Description());
     }
     // Whatever failed, the window has what the tick and the unload need.
-    if (!TotalKillAWatt) TotalKillAWatt = std::make_shared<clsKillAWatt>();
+    if (!totalKillAWatt_) totalKillAWatt_ = std::make_shared<clsKillAWatt>();
     // The boxes come after the read, which must not hold the store while a box waits.
     if (!skipped.isEmpty()) {
         modMsgBox::ShowMessage(QStringLiteral("Not all the Kill-A-Watts were loaded") + kCrLf +
@@ -304,14 +307,14 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
         meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
         AppendLine(failures, failure);
         const QString key = KillAWattKey(*meter);
-        if (colKillAWatts.Contains(key)) {
+        if (colKillAWatts_.Contains(key)) {
             // Its section stays as it is stored: the next start offers it again.
             skippedSubkeys_.append(subkey);
             skipped.append(QStringLiteral("\"%1\" (%2)")
                                .arg(meter->Name(), QString::number(meter->XBeeAddress())));
             continue;
         }
-        colKillAWatts.Add(meter, key);
+        colKillAWatts_.Add(meter, key);
     }
 }
 
@@ -362,7 +365,7 @@ void frmMain::Form_Unload() {
         bool written = true;
         // What start-up could not read it does not overwrite either.
         if (!storeUnread_) {
-            written = ProgramSettingsStore::SaveSettings(AlwaysOnTop, selections, failures);
+            written = ProgramSettingsStore::SaveSettings(alwaysOnTop_, selections, failures);
             if (!WriteKillAWatts()) {
                 written = false;
                 AppendLine(failures, kSaveFailed);
@@ -403,7 +406,7 @@ bool frmMain::WriteKillAWatts() {
         written =
             modRegistry::DeleteSection(app, kMeterSection + QLatin1Char('\\') + subkey) && written;
     }
-    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
+    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
     QStringList names = skippedSubkeys_;
     for (const auto& meter : meters) names.append(meter->Name());
     const QStringList subkeys = KillAWattSubkeys(names).mid(skippedSubkeys_.size());
@@ -412,7 +415,7 @@ bool frmMain::WriteKillAWatts() {
                                           subkeys[static_cast<qsizetype>(i)]) &&
                   written;
     }
-    if (TotalKillAWatt) written = TotalKillAWatt->SaveSettings(kTotalSection) && written;
+    if (totalKillAWatt_) written = totalKillAWatt_->SaveSettings(kTotalSection) && written;
     return written;
 }
 
@@ -507,15 +510,20 @@ void frmMain::RestoreFromTray() {
 // ---------------------------------------------------------------------------------------------
 // The tick, the status bar, the error log and the tray
 
+void frmMain::SetAlwaysOnTop(bool onTop) {
+    alwaysOnTop_ = onTop;
+    modForm::SetAlwaysOnTop(this, onTop);
+}
+
 void frmMain::tmrUpdate_Timer() {
     try {
-        TickScope scope(*this);
+        TickScope scope(tmrUpdate, *this);
         const double t = platform::Now();
         const int32_t tick = platform::GetTickCount();
         if (Settings.DemoMode) {
-            for (const auto& meter : colKillAWatts.Items()) meter->GenerateDemoSample(t, tick);
+            for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
         }
-        serial.UpdateTotalKillAWatt(*TotalKillAWatt, t, tick);
+        serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
         RefreshDisplay();
         UpdateTrayIcon();
     } catch (const ProgramError& e) {
@@ -531,7 +539,7 @@ void frmMain::RefreshDisplay() {
         elaWindow->SetCaption(QStringLiteral("Unable to communicate on COM") +
                               QString::number(Settings.PortNum) + QStringLiteral(":") + kCrLf +
                               QStringLiteral("Double click to modify settings..."));
-    } else if (colKillAWatts.Count() == 0) {
+    } else if (colKillAWatts_.Count() == 0) {
         elaHeader->hide();
         elaScroller->hide();
         elaWindow->SetCaption(QStringLiteral("No Kill-A-Watts have been added") + kCrLf +
@@ -544,7 +552,7 @@ void frmMain::RefreshDisplay() {
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {
     if (when == 0) when = platform::Now();
-    ErrorLog += modFormatting::FormatDateTimeText(when) + QStringLiteral(": ") + message + kCrLf;
+    errorLog_ += modFormatting::FormatDateTimeText(when) + QStringLiteral(": ") + message + kCrLf;
     if (silent) {
         sbStatusBar->Panels(QStringLiteral("INFO"))
             .SetCaption(QStringLiteral("Click here to view errors..."));
@@ -563,23 +571,23 @@ void frmMain::SetStatusText(const QString& text) {
 }
 
 void frmMain::SetCommPicture(const QString& key) {
-    sbStatusBar->Panels(QStringLiteral("COMM")).SetPicture(imlIcons.ListImages(key));
+    sbStatusBar->Panels(QStringLiteral("COMM")).SetPicture(imlIcons_.ListImages(key));
 }
 
 void frmMain::sbStatusBar_PanelClick(const QString& key) {
-    if (!ErrorLog.isEmpty() && key == u"INFO")
-        frmInfoBox::InfoBox(ErrorLog, frmInfoBox::ShowSave, QStringLiteral("Errors!"));
-    ErrorLog.clear();
+    if (!errorLog_.isEmpty() && key == u"INFO")
+        frmInfoBox::InfoBox(errorLog_, frmInfoBox::ShowSave, QStringLiteral("Errors!"));
+    errorLog_.clear();
     SetStatusText(QString());
 }
 
 void frmMain::UpdateTrayIcon() {
     bool receiving = false;
-    for (const auto& meter : colKillAWatts.Items()) receiving = receiving || meter->IsReceiving();
+    for (const auto& meter : colKillAWatts_.Items()) receiving = receiving || meter->IsReceiving();
     QString tip;
     QString image = QStringLiteral("KILLAWATT");
     if (serial.commXBee.PortOpen() || Settings.DemoMode) {
-        if (colKillAWatts.Count() == 0) {
+        if (colKillAWatts_.Count() == 0) {
             tip = QStringLiteral("Pellucor: No Kill-A-Watts have been added");
         } else if (receiving) {
             const auto m = GetSelectedKillAWatt(true);
@@ -600,45 +608,45 @@ void frmMain::UpdateTrayIcon() {
         tip = QStringLiteral("Pellucor: Unable to communicate on COM") +
               QString::number(Settings.PortNum) + QStringLiteral(":");
     }
-    modSysTray::ModifyTrayIcon(this, tip, imlIcons.ListImages(image)->Icon());
+    modSysTray::ModifyTrayIcon(this, tip, imlIcons_.ListImages(image)->Icon());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Meters and tabs
 
 std::shared_ptr<clsKillAWatt> frmMain::GetSelectedKillAWatt(bool preferTotal) const {
-    if (colKillAWatts.Count() == 0) return nullptr;
+    if (colKillAWatts_.Count() == 0) return nullptr;
     const int current = tabKillAWatt->CurrentTab();
-    if (current == 0 || (colKillAWatts.Count() > 1 && preferTotal)) return TotalKillAWatt;
-    return colKillAWatts.Item(current);
+    if (current == 0 || (colKillAWatts_.Count() > 1 && preferTotal)) return totalKillAWatt_;
+    return colKillAWatts_.Item(current);
 }
 
 std::vector<std::shared_ptr<clsKillAWatt>> frmMain::GetAllKillAWatts() const {
     std::vector<std::shared_ptr<clsKillAWatt>> all;
-    if (colKillAWatts.Count() > 0) all.push_back(TotalKillAWatt);
-    for (const auto& meter : colKillAWatts.Items()) all.push_back(meter);
+    if (colKillAWatts_.Count() > 0) all.push_back(totalKillAWatt_);
+    for (const auto& meter : colKillAWatts_.Items()) all.push_back(meter);
     return all;
 }
 
 void frmMain::BuildKillAWattTabs() {
     for (int i = tabKillAWatt->NumTabs() - 1; i >= 1; --i) tabKillAWatt->RemoveTab(i);
-    for (const auto& meter : colKillAWatts.Items()) tabKillAWatt->AddTab(meter->Name());
-    tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
-    tabKillAWatt->SetCurrentTab(tabKillAWatt->TabVisible(0) || colKillAWatts.Count() == 0 ? 0 : 1);
+    for (const auto& meter : colKillAWatts_.Items()) tabKillAWatt->AddTab(meter->Name());
+    tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
+    tabKillAWatt->SetCurrentTab(tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
 }
 
 void frmMain::InitTotalKillAWatt() {
-    TotalKillAWatt->SetName(QStringLiteral("Total"));
-    for (const auto& meter : colKillAWatts.Items()) {
+    totalKillAWatt_->SetName(QStringLiteral("Total"));
+    for (const auto& meter : colKillAWatts_.Items()) {
         for (const int32_t period : {SinceReset, Today, ToDate, Yesterday}) {
             // A period without data adds nothing rather than making the sum the marker.
             const double usage = meter->Usage(period);
             if (usage == NoValue) continue;
-            const double sum = TotalKillAWatt->Usage(period);
-            TotalKillAWatt->SetUsage(period, (sum == NoValue ? 0 : sum) + usage);
+            const double sum = totalKillAWatt_->Usage(period);
+            totalKillAWatt_->SetUsage(period, (sum == NoValue ? 0 : sum) + usage);
         }
     }
-    TotalKillAWatt->SetTimestamp(platform::Now());
+    totalKillAWatt_->SetTimestamp(platform::Now());
 }
 
 void frmMain::AddKillAWatt() {
@@ -649,11 +657,11 @@ void frmMain::AddKillAWatt() {
     dialog.exec();
     if (!dialog.Cancelled()) {
         try {
-            colKillAWatts.Add(meter, KillAWattKey(*meter));
+            colKillAWatts_.Add(meter, KillAWattKey(*meter));
             tabKillAWatt->AddTab(meter->Name());
             tabKillAWatt->SetCurrentTab(tabKillAWatt->NumTabs() - 1);
-            tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
-            WriteCSVHeader = true;
+            tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
+            writeCSVHeader_ = true;
         } catch (const ProgramError& e) {
             if (e.Number() == CollectionError::KeyAlreadyAssociated) {
                 ShowMessageBox(
@@ -661,8 +669,9 @@ void frmMain::AddKillAWatt() {
                     QStringLiteral("Duplicate ID"));
             } else {
                 // An add that fails half-way leaves the collection and the tabs as they were.
-                if (colKillAWatts.Count() > 0 && colKillAWatts.Item(colKillAWatts.Count()) == meter)
-                    colKillAWatts.Remove(colKillAWatts.Count());
+                if (colKillAWatts_.Count() > 0 &&
+                    colKillAWatts_.Item(colKillAWatts_.Count()) == meter)
+                    colKillAWatts_.Remove(colKillAWatts_.Count());
                 BuildKillAWattTabs();
                 ShowMessageBox(e.Description(), QStringLiteral("Error!"));
             }
@@ -672,7 +681,7 @@ void frmMain::AddKillAWatt() {
 }
 
 void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == TotalKillAWatt) return;
+    if (!meter || meter == totalKillAWatt_) return;
     const int16_t oldAddress = meter->XBeeAddress();
     frmEditKillAWatt dialog(this);
     dialog.SetKillAWatt(meter);
@@ -680,7 +689,7 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
     dialog.exec();
     if (!dialog.Cancelled()) {
         // The meter's key follows its address, and no two meters may share one.
-        const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts.Items();
+        const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
         const auto it = std::find(meters.begin(), meters.end(), meter);
         // A meter removed while the dialog was open has no tab any more: the current tab is
         // another meter's (or the Total's) by now.
@@ -688,7 +697,7 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
             const int position = static_cast<int>(it - meters.begin()) + 1;
             if (meter->XBeeAddress() != oldAddress) {
                 try {
-                    colKillAWatts.ReKey(position, KillAWattKey(*meter));
+                    colKillAWatts_.ReKey(position, KillAWattKey(*meter));
                 } catch (const ProgramError&) {
                     meter->SetXBeeAddress(oldAddress);
                     ShowMessageBox(
@@ -698,13 +707,13 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
             }
             tabKillAWatt->SetCaption(position, meter->Name());
         }
-        WriteCSVHeader = true;
+        writeCSVHeader_ = true;
     }
     RefreshDisplay();
 }
 
 void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == TotalKillAWatt) return;
+    if (!meter || meter == totalKillAWatt_) return;
     if (modMsgBox::ShowMessage(
             QStringLiteral(
                 "Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
@@ -712,14 +721,14 @@ void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
         platform::vbOK) {
         const int current = tabKillAWatt->CurrentTab();
         try {
-            colKillAWatts.Remove(current);
+            colKillAWatts_.Remove(current);
             tabKillAWatt->RemoveTab(current);
-            tabKillAWatt->SetTabVisible(0, colKillAWatts.Count() > 1);
+            tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
             // One tab to the left, but never the hidden Total's while a meter is left.
             const int next = std::max(
-                current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts.Count() == 0 ? 0 : 1);
+                current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
             tabKillAWatt->SetCurrentTab(next);
-            WriteCSVHeader = true;
+            writeCSVHeader_ = true;
         } catch (const ProgramError& e) {
             ShowMessageBox(e.Description(), QStringLiteral("Error!"));
         }
@@ -737,7 +746,7 @@ void frmMain::ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) {
 }
 
 void frmMain::ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == TotalKillAWatt) return;
+    if (!meter || meter == totalKillAWatt_) return;
     if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset the calibration on "
                                               "this Kill-A-Watt? This can not be undone."),
                                platform::vbOKCancel | platform::vbExclamation |
@@ -752,7 +761,7 @@ void frmMain::picMeter_DblClick() {
     const auto meter = GetSelectedKillAWatt(false);
     if (!meter) return;
     meter->SetPeak(SinceReset, 0);
-    if (colKillAWatts.Count() == 1) TotalKillAWatt->SetPeak(SinceReset, 0);
+    if (colKillAWatts_.Count() == 1) totalKillAWatt_->SetPeak(SinceReset, 0);
 }
 
 void frmMain::tabKillAWatt_Click() {
@@ -788,8 +797,8 @@ void frmMain::ShowPage(int16_t& page) {
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;
         mnuViewSub[i]->setChecked(current);
-        shpPage[i]->SetPicture(imlIcons.ListImages(current ? QStringLiteral("PAGEDOT_SELECTED")
-                                                           : QStringLiteral("PAGEDOT_UNSELECTED")));
+        shpPage[i]->SetPicture(imlIcons_.ListImages(
+            current ? QStringLiteral("PAGEDOT_SELECTED") : QStringLiteral("PAGEDOT_UNSELECTED")));
     }
 }
 
@@ -826,22 +835,22 @@ void frmMain::SetTotalUnit(int32_t value) {
 
 void frmMain::elaNavigation_MouseDown(int index) {
     elaNavigation[index]->SetPicture(
-        imlIcons.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+        imlIcons_.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
 }
 
 void frmMain::elaNavigation_MouseUp(int index) {
     elaNavigation[index]->SetPicture(
-        imlIcons.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+        imlIcons_.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
     int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
     ShowPage(page);
 }
 
 void frmMain::elaReset_MouseDown() {
-    elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESET")));
+    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESET")));
 }
 
 void frmMain::elaReset_MouseUp() {
-    elaReset->SetPicture(imlIcons.ListImages(QStringLiteral("RESETBW")));
+    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
     const auto meter = GetSelectedKillAWatt(false);
     if (!meter) return;
     const bool peak = GetTotalUnit() == 0;
@@ -861,7 +870,7 @@ void frmMain::elaReset_MouseUp() {
 void frmMain::elaWindow_DblClick() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode)
         return;  // the options dialog comes with the settings pages
-    if (colKillAWatts.Count() == 0) AddKillAWatt();
+    if (colKillAWatts_.Count() == 0) AddKillAWatt();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -878,7 +887,7 @@ PortSettings frmMain::CurrentPortSettings() const {
 }
 
 bool frmMain::InUse() const {
-    return colKillAWatts.Count() > 0 && (serial.commXBee.PortOpen() || Settings.DemoMode);
+    return colKillAWatts_.Count() > 0 && (serial.commXBee.PortOpen() || Settings.DemoMode);
 }
 
 bool frmMain::HidesToTray() const {

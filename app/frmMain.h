@@ -42,8 +42,6 @@ public:
     // once, in one box.
     void Form_Load();
     void StartLogging();
-    void Form_QueryUnload(bool& cancel, int16_t unloadMode);
-    void Form_Unload();
     // Unloads the window as the mode says (the question, the saves); false when cancelled.
     bool Unload(int16_t unloadMode);
     // Asks for an unload once no dialog or message box is waiting any more: a request that
@@ -67,8 +65,6 @@ public:
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const;
     // The Total (when a meter exists) followed by every meter in tab order.
     std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const;
-    void BuildKillAWattTabs();
-    void InitTotalKillAWatt();
     void AddKillAWatt();
     void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
@@ -97,32 +93,21 @@ public:
     void elaReset_MouseUp();
     void elaWindow_DblClick();
 
-    // --- state shared with the serial input and the outputs
-    bool AlwaysOnTop = false;
-    QString ErrorLog;
+    // --- state shared with the serial input, the outputs and the menus
+    bool AlwaysOnTop() const { return alwaysOnTop_; }
+    // Holds the window above the others, or lets it go.
+    void SetAlwaysOnTop(bool onTop);
+    const QString& ErrorLog() const { return errorLog_; }
     // The list of meters changed: the next CSV line starts with a header.
-    bool WriteCSVHeader = false;
-    KillAWattCollection colKillAWatts;
-    std::shared_ptr<clsKillAWatt> TotalKillAWatt;
-
-    // --- controls
-    QTimer tmrUpdate;
-    QTimer tmrSave;  // the periodic save of the accounts
-    platform::ImageList imlIcons;
-    platform::ImageList imlUnits;
-    platform::ImageList imlIntervals;
-    platform::TabStrip* tabKillAWatt;
-    platform::StatusBar* sbStatusBar;
-    platform::ElasticPanel* elaHeader;
-    platform::ElasticPanel* elaWindow;
-    platform::ElasticPanel* elaScroller;
-    std::array<platform::ElasticPanel*, 4> elaPage;
-    platform::ElasticPanel* elaPageIndicator;
-    std::array<platform::ElasticPanel*, 4> shpPage;
-    std::array<platform::ElasticPanel*, 2> elaNavigation;
-    platform::ElasticPanel* elaReset;
-    std::array<QAction*, 4> mnuViewSub;
-    SerialInput serial;
+    bool WriteCSVHeader() const { return writeCSVHeader_; }
+    void SetWriteCSVHeader(bool write) { writeCSVHeader_ = write; }
+    // The meters in tab order, and the Total; both live from the load to the unload.
+    const KillAWattCollection& colKillAWatts() const { return colKillAWatts_; }
+    const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const { return totalKillAWatt_; }
+    // The pictures the window shows, by key.
+    const platform::ImageList& imlIcons() const { return imlIcons_; }
+    const platform::ImageList& imlUnits() const { return imlUnits_; }
+    const platform::ImageList& imlIntervals() const { return imlIntervals_; }
 
     // SerialInputHost
     bool Busy() const override { return busy_; }
@@ -130,7 +115,7 @@ public:
     void SetCommPicture(const QString& key) override;
     void LogError(const QString& message) override;
     std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override {
-        return colKillAWatts.Items();
+        return colKillAWatts_.Items();
     }
 
 protected:
@@ -140,6 +125,10 @@ protected:
 
 private:
     void BuildWindow();
+    void Form_QueryUnload(bool& cancel, int16_t unloadMode);
+    void Form_Unload();
+    void BuildKillAWattTabs();
+    void InitTotalKillAWatt();
     // Loads every stored meter into the collection; a meter whose address another one has is
     // not loaded, its section remembered and its name and address added to Skipped.
     void LoadKillAWatts(QString& failures, QStringList& skipped);
@@ -153,19 +142,43 @@ private:
     bool HidesToTray() const;
     void RestoreFromTray();
     void ShowMessageBox(const QString& text, const QString& title);
-
-    bool busy_ = false;
     void tmrPendingUnload_Timer();
 
+    // --- state
+    bool alwaysOnTop_ = false;
+    QString errorLog_;
+    bool writeCSVHeader_ = false;
+    bool busy_ = false;
+    KillAWattCollection colKillAWatts_;
+    std::shared_ptr<clsKillAWatt> totalKillAWatt_;
     bool loading_ = false;
     // Start-up could not read the store: the saves leave what is stored as it is.
     bool storeUnread_ = false;
     // The meter sections start-up did not load (their address was in use); saves keep them.
     QStringList skippedSubkeys_;
-    int16_t unloadMode_ = vbFormControlMenu;
     bool unloaded_ = false;
+    int16_t unloadMode_ = vbFormControlMenu;
     int16_t pendingUnload_ = -1;
+
+    // --- controls
+    QTimer tmrUpdate;
+    QTimer tmrSave;  // the periodic save of the accounts
     QTimer tmrPendingUnload;
+    platform::ImageList imlIcons_;
+    platform::ImageList imlUnits_;
+    platform::ImageList imlIntervals_;
+    platform::TabStrip* tabKillAWatt;
+    platform::StatusBar* sbStatusBar;
+    platform::ElasticPanel* elaHeader;
+    platform::ElasticPanel* elaWindow;
+    platform::ElasticPanel* elaScroller;
+    std::array<platform::ElasticPanel*, 4> elaPage;
+    platform::ElasticPanel* elaPageIndicator;
+    std::array<platform::ElasticPanel*, 4> shpPage;
+    std::array<platform::ElasticPanel*, 2> elaNavigation;
+    platform::ElasticPanel* elaReset;
+    std::array<QAction*, 4> mnuViewSub;
+    SerialInput serial;
     std::unique_ptr<Selector> currentUnit_;
     std::unique_ptr<Selector> currentInterval_;
     std::unique_ptr<Selector> recentUnit_;

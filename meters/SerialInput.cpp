@@ -5,6 +5,7 @@
 
 SerialInput::SerialInput(SerialInputHost& host, QObject* parent) : QObject(parent), host_(host) {
     commXBee.setObjectName(QStringLiteral("commXBee"));
+    commXBee.setParent(this);
     connect(&commXBee, &platform::CommControl::OnComm, this, &SerialInput::commXBee_OnComm);
 }
 

@@ -2,15 +2,50 @@
 
 #include "meters/clsKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
+#include "platform/CommControl.h"
+#include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
+#include "platform/StatusBar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <stdexcept>
+
 namespace {
 const QString kApp = QStringLiteral("Pellucor");
+
+// A control that is not there ends the test that asked for it.
+template <typename T>
+T& Found(const frmMain& w, const QString& name) {
+    T* child = w.findChild<T*>(name);
+    if (!child) throw std::runtime_error("the main window has no " + name.toStdString());
+    return *child;
+}
+}  // namespace
+
+platform::TabStrip& Tabs(const frmMain& w) {
+    return Found<platform::TabStrip>(w, "tabKillAWatt");
+}
+platform::StatusBar& StatusBar(const frmMain& w) {
+    return Found<platform::StatusBar>(w, "sbStatusBar");
+}
+platform::CommControl& Port(const frmMain& w) {
+    return Found<platform::CommControl>(w, "commXBee");
+}
+QTimer& Timer(const frmMain& w, const char* name) {
+    return Found<QTimer>(w, QString::fromLatin1(name));
+}
+platform::ElasticPanel& Panel(const frmMain& w, const QString& name) {
+    return Found<platform::ElasticPanel>(w, name);
+}
+platform::ElasticPanel& Panel(const frmMain& w, const QString& prefix, int index) {
+    return Panel(w, prefix + QString::number(index));
+}
+QAction& Action(const frmMain& w, const QString& prefix, int index) {
+    return Found<QAction>(w, prefix + QString::number(index));
 }
 
 NoModalExpected::NoModalExpected() {
@@ -102,15 +137,14 @@ frmMain& MainWindowTest::StartWith(int meters, bool demo) {
 
 std::string MainWindowTest::Captions() const {
     QStringList captions;
-    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i)
-        captions << window_->tabKillAWatt->Caption(i);
+    for (int i = 0; i < Tabs(*window_).NumTabs(); ++i) captions << Tabs(*window_).Caption(i);
     return captions.join(u'|').toStdString();
 }
 
 std::string MainWindowTest::Visibility() const {
     std::string marks;
-    for (int i = 0; i < window_->tabKillAWatt->NumTabs(); ++i)
-        marks += window_->tabKillAWatt->TabVisible(i) ? '+' : '-';
+    for (int i = 0; i < Tabs(*window_).NumTabs(); ++i)
+        marks += Tabs(*window_).TabVisible(i) ? '+' : '-';
     return marks;
 }
 

@@ -20,7 +20,13 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class clsKillAWatt;
+namespace platform {
+class CommControl;
+class ElasticPanel;
+class StatusBar;
+}  // namespace platform
 
 // Runs Action on the next modal window of type T as soon as it is open (it runs in the
 // window's own event loop). A window that never comes fails the test; another one that comes
@@ -59,6 +65,16 @@ public:
 private:
     QTimer timer_;
 };
+
+// The window's controls, found by name as a user's view of them.
+platform::TabStrip& Tabs(const frmMain& w);
+platform::StatusBar& StatusBar(const frmMain& w);
+platform::CommControl& Port(const frmMain& w);
+QTimer& Timer(const frmMain& w, const char* name);
+platform::ElasticPanel& Panel(const frmMain& w, const QString& name);
+// Controls of an array: "elaNavigation_", 1 is elaNavigation_1.
+platform::ElasticPanel& Panel(const frmMain& w, const QString& prefix, int index);
+QAction& Action(const frmMain& w, const QString& prefix, int index);
 
 // The main window on its own registry, clock, locale and settings folders, started as the
 // program starts it. Port 3 leads nowhere unless a test links it, so no serial port of the

@@ -43,8 +43,8 @@ protected:
     // Demo mode with meters A, B, C ..., the tick off: nothing but the commands changes them.
     frmMain& StartStill(int meters) {
         frmMain& w = StartWith(meters);
-        w.tmrUpdate.stop();
-        w.WriteCSVHeader = false;
+        Timer(w, "tmrUpdate").stop();
+        w.SetWriteCSVHeader(false);
         return w;
     }
 };
@@ -86,13 +86,14 @@ TEST_F(MeterCommands, Add) {
         EXPECT_EQ(title, "Add Kill-A-Watt");
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Visibility(), c.visibility);
-        EXPECT_EQ(w.tabKillAWatt->CurrentTab(), c.current);
+        EXPECT_EQ(Tabs(w).CurrentTab(), c.current);
         const bool added = !c.duplicate && c.leave == Leave::OK;
-        EXPECT_EQ(w.colKillAWatts.Count(), c.meters + (added ? 1 : 0));
-        EXPECT_EQ(w.WriteCSVHeader, added);
+        EXPECT_EQ(w.colKillAWatts().Count(), c.meters + (added ? 1 : 0));
+        EXPECT_EQ(w.WriteCSVHeader(), added);
         if (added) {
-            EXPECT_EQ(w.colKillAWatts.Item(w.colKillAWatts.Count())->XBeeAddress(), c.address);
-            EXPECT_EQ(w.GetSelectedKillAWatt(false), w.colKillAWatts.Item(w.colKillAWatts.Count()));
+            EXPECT_EQ(w.colKillAWatts().Item(w.colKillAWatts().Count())->XBeeAddress(), c.address);
+            EXPECT_EQ(w.GetSelectedKillAWatt(false),
+                      w.colKillAWatts().Item(w.colKillAWatts().Count()));
         }
         if (c.duplicate) {
             ASSERT_EQ(boxes.Shown().size(), 1u);
@@ -103,7 +104,7 @@ TEST_F(MeterCommands, Add) {
             EXPECT_TRUE(boxes.Shown().empty());
         }
         // The window was redrawn: the pages show once a meter exists.
-        EXPECT_EQ(w.elaScroller->isHidden(), w.colKillAWatts.Count() == 0);
+        EXPECT_EQ(Panel(w, "elaScroller").isHidden(), w.colKillAWatts().Count() == 0);
     }
 }
 
@@ -130,7 +131,7 @@ TEST_F(MeterCommands, Remove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frmMain& w = StartStill(c.meters);
-        w.tabKillAWatt->SetCurrentTab(c.current);
+        Tabs(w).SetCurrentTab(c.current);
         const std::weak_ptr<clsKillAWatt> removed = w.GetSelectedKillAWatt(false);
         ScriptedMessageBoxes boxes;
         boxes.Answer(c.answer);
@@ -143,13 +144,13 @@ TEST_F(MeterCommands, Remove) {
         EXPECT_EQ(boxes.Shown()[0].defaultButton, 2);
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Visibility(), c.visibility);
-        EXPECT_EQ(w.tabKillAWatt->CurrentTab(), c.wantCurrent);
+        EXPECT_EQ(Tabs(w).CurrentTab(), c.wantCurrent);
         const bool done = c.answer == platform::vbOK;
-        EXPECT_EQ(w.colKillAWatts.Count(), c.meters - (done ? 1 : 0));
-        EXPECT_EQ(w.WriteCSVHeader, done);
+        EXPECT_EQ(w.colKillAWatts().Count(), c.meters - (done ? 1 : 0));
+        EXPECT_EQ(w.WriteCSVHeader(), done);
         EXPECT_EQ(removed.expired(), done);  // nobody else holds the removed meter
-        if (w.colKillAWatts.Count() == 0) {
-            EXPECT_EQ(w.elaWindow->Caption(),
+        if (w.colKillAWatts().Count() == 0) {
+            EXPECT_EQ(Panel(w, "elaWindow").Caption(),
                       "No Kill-A-Watts have been added\r\nDouble click to add...");
         }
     }
@@ -157,8 +158,8 @@ TEST_F(MeterCommands, Remove) {
 
 TEST_F(MeterCommands, EditRenamesAndReKeys) {
     frmMain& w = StartStill(2);
-    w.tabKillAWatt->SetCurrentTab(2);
-    const Meter b = w.colKillAWatts.Item(2);
+    Tabs(w).SetCurrentTab(2);
+    const Meter b = w.colKillAWatts().Item(2);
 
     // A new name and a free address.
     OnNextModal<frmEditKillAWatt>([](frmEditKillAWatt* dialog) {
@@ -171,7 +172,7 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
     w.EditKillAWatt(b);
     EXPECT_EQ(Captions(), "Total|A|Heater & Fan");
     EXPECT_EQ(b->XBeeAddress(), 9);
-    EXPECT_TRUE(w.WriteCSVHeader);
+    EXPECT_TRUE(w.WriteCSVHeader());
     // The meter is known by its new address only: its old one is free for a new meter.
     boxes_.Answer(platform::vbOK);
     AddThroughDialog("Dup", 9);
@@ -180,7 +181,7 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
     EXPECT_EQ(Captions(), "Total|A|Heater & Fan|Old");
 
     // Another meter's address is refused; the meter keeps its own.
-    w.tabKillAWatt->SetCurrentTab(2);
+    Tabs(w).SetCurrentTab(2);
     boxes_.Answer(platform::vbOK);
     OnNextModal<frmEditKillAWatt>([](frmEditKillAWatt* dialog) {
         dialog->txtXBeeAddress->setText("1");
@@ -190,10 +191,10 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
     EXPECT_EQ(boxes_.Shown().back().text, kDuplicate);
     EXPECT_EQ(boxes_.Shown().back().title, "Duplicate ID");
     EXPECT_EQ(b->XBeeAddress(), 9);
-    EXPECT_EQ(w.colKillAWatts.Item(1)->XBeeAddress(), 1);
+    EXPECT_EQ(w.colKillAWatts().Item(1)->XBeeAddress(), 1);
 
     // Cancel changes nothing.
-    w.WriteCSVHeader = false;
+    w.SetWriteCSVHeader(false);
     OnNextModal<frmEditKillAWatt>([](frmEditKillAWatt* dialog) {
         dialog->txtName->setText("Ignored");
         dialog->cmdCancel->click();
@@ -201,7 +202,7 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
     w.EditKillAWatt(b);
     EXPECT_EQ(b->Name(), "Heater & Fan");
     EXPECT_EQ(Captions(), "Total|A|Heater & Fan|Old");
-    EXPECT_FALSE(w.WriteCSVHeader);
+    EXPECT_FALSE(w.WriteCSVHeader());
 }
 
 TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
@@ -211,7 +212,7 @@ TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
         NoModalExpected none;
         w.tabKillAWatt_DblClick();
     }
-    w.tabKillAWatt->SetCurrentTab(1);
+    Tabs(w).SetCurrentTab(1);
     OnNextModal<frmEditKillAWatt>([](frmEditKillAWatt* dialog) {
         EXPECT_EQ(dialog->txtName->text(), "A");
         dialog->txtName->setText("Fridge");
@@ -223,7 +224,7 @@ TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
     // The port closed outside demo mode: nothing opens.
     StoreSetting("DemoMode", "False");
     frmMain& closed = Start();
-    closed.tabKillAWatt->SetCurrentTab(1);
+    Tabs(closed).SetCurrentTab(1);
     NoModalExpected none;
     closed.tabKillAWatt_DblClick();
 }
@@ -242,23 +243,23 @@ TEST_F(MeterCommands, SelectedMeterAndAllMeters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.meters << " meters, tab " << c.current);
         frmMain& w = StartStill(c.meters);
-        w.tabKillAWatt->SetCurrentTab(c.current);
+        Tabs(w).SetCurrentTab(c.current);
         const auto expected = [&](int which) -> Meter {
             if (which < 0) return nullptr;
-            return which == 0 ? w.TotalKillAWatt : w.colKillAWatts.Item(which);
+            return which == 0 ? w.TotalKillAWatt() : w.colKillAWatts().Item(which);
         };
         EXPECT_EQ(w.GetSelectedKillAWatt(false), expected(c.selected));
         EXPECT_EQ(w.GetSelectedKillAWatt(true), expected(c.selectedTotal));
         std::vector<Meter> all;
-        if (c.meters > 0) all.push_back(w.TotalKillAWatt);
-        for (int i = 1; i <= c.meters; ++i) all.push_back(w.colKillAWatts.Item(i));
+        if (c.meters > 0) all.push_back(w.TotalKillAWatt());
+        for (int i = 1; i <= c.meters; ++i) all.push_back(w.colKillAWatts().Item(i));
         EXPECT_EQ(w.GetAllKillAWatts(), all);
     }
 }
 
 TEST_F(MeterCommands, TheTotalAndNoMeterAreRefusedSilently) {
     frmMain& w = StartStill(2);
-    const Meter total = w.TotalKillAWatt;
+    const Meter total = w.TotalKillAWatt();
     total->SetCurrentScaler(0.07);
     NoModalExpected none;
     w.EditKillAWatt(total);
@@ -273,18 +274,18 @@ TEST_F(MeterCommands, TheTotalAndNoMeterAreRefusedSilently) {
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(Captions(), "Total|A|B");
     EXPECT_EQ(total->CurrentScaler(), 0.07);
-    EXPECT_FALSE(w.WriteCSVHeader);
+    EXPECT_FALSE(w.WriteCSVHeader());
 }
 
 TEST_F(MeterCommands, ResetDataAndCalibration) {
     frmMain& w = StartStill(1);
-    const Meter a = w.colKillAWatts.Item(1);
+    const Meter a = w.colKillAWatts().Item(1);
     const auto fill = [](clsKillAWatt& m) {
         m.SetUsage(Today, 10);
         m.SetUsage(SinceReset, 20);
         m.SetPeak(ThisYear, 900);
     };
-    for (const Meter& m : {a, w.TotalKillAWatt}) {
+    for (const Meter& m : {a, w.TotalKillAWatt()}) {
         SCOPED_TRACE(m->Name().toStdString());
         fill(*m);
         ScriptedMessageBoxes boxes;
@@ -330,29 +331,29 @@ TEST_F(MeterCommands, LoadFactorBarDoubleClickClearsThePeak) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.meters << " meters, tab " << c.current);
         frmMain& w = StartStill(c.meters);
-        w.tabKillAWatt->SetCurrentTab(c.current);
+        Tabs(w).SetCurrentTab(c.current);
         for (const Meter& m : w.GetAllKillAWatts()) {
             m->SetPeak(SinceReset, 700);
             m->SetPeak(Today, 600);
         }
         w.picMeter_DblClick();
-        EXPECT_EQ(w.colKillAWatts.Item(1)->Peak(SinceReset), c.meterCleared ? 0 : 700);
-        EXPECT_EQ(w.TotalKillAWatt->Peak(SinceReset), c.totalCleared ? 0 : 700);
+        EXPECT_EQ(w.colKillAWatts().Item(1)->Peak(SinceReset), c.meterCleared ? 0 : 700);
+        EXPECT_EQ(w.TotalKillAWatt()->Peak(SinceReset), c.totalCleared ? 0 : 700);
         if (c.meters > 1) {
-            EXPECT_EQ(w.colKillAWatts.Item(2)->Peak(SinceReset), 700);
+            EXPECT_EQ(w.colKillAWatts().Item(2)->Peak(SinceReset), 700);
         }
-        EXPECT_EQ(w.colKillAWatts.Item(1)->Peak(Today), 600);
+        EXPECT_EQ(w.colKillAWatts().Item(1)->Peak(Today), 600);
     }
     // No meter: nothing to clear.
     frmMain& w = StartStill(0);
-    w.TotalKillAWatt->SetPeak(SinceReset, 700);
+    w.TotalKillAWatt()->SetPeak(SinceReset, 700);
     w.picMeter_DblClick();
-    EXPECT_EQ(w.TotalKillAWatt->Peak(SinceReset), 700);
+    EXPECT_EQ(w.TotalKillAWatt()->Peak(SinceReset), 700);
 }
 
 TEST_F(MeterCommands, AMeterRemovedDuringItsEditStaysWithTheEditor) {
     frmMain& w = StartStill(2);
-    w.tabKillAWatt->SetCurrentTab(2);
+    Tabs(w).SetCurrentTab(2);
     std::weak_ptr<clsKillAWatt> watched;
     {
         const Meter b = w.GetSelectedKillAWatt(false);
@@ -372,6 +373,6 @@ TEST_F(MeterCommands, AMeterRemovedDuringItsEditStaysWithTheEditor) {
     EXPECT_TRUE(watched.expired());
     // The meter left keeps its tab's caption and its address.
     EXPECT_EQ(Captions(), "Total|A");
-    EXPECT_EQ(w.colKillAWatts.Item(1)->XBeeAddress(), 1);
+    EXPECT_EQ(w.colKillAWatts().Item(1)->XBeeAddress(), 1);
     EXPECT_EQ(boxes_.Shown().size(), 1u);
 }

@@ -47,16 +47,17 @@ QString Selected(const QStringList& keys, int index) {
 // The page marks: "+" for a checked View item / filled dot, "-" otherwise.
 QString ViewChecks(const frmMain& w) {
     QString marks;
-    for (QAction* item : w.mnuViewSub) marks += item->isChecked() ? u'+' : u'-';
+    for (int i = 0; i < 4; ++i) marks += Action(w, "mnuViewSub_", i).isChecked() ? u'+' : u'-';
     return marks;
 }
 
 QString Dots(const frmMain& w) {
     QString marks;
-    for (platform::ElasticPanel* dot : w.shpPage) {
-        if (dot->Picture() == w.imlIcons.ListImages("PAGEDOT_SELECTED"))
+    for (int i = 0; i < 4; ++i) {
+        platform::ElasticPanel* dot = &Panel(w, "shpPage_", i);
+        if (dot->Picture() == w.imlIcons().ListImages("PAGEDOT_SELECTED"))
             marks += u'+';
-        else if (dot->Picture() == w.imlIcons.ListImages("PAGEDOT_UNSELECTED"))
+        else if (dot->Picture() == w.imlIcons().ListImages("PAGEDOT_UNSELECTED"))
             marks += u'-';
         else
             marks += u'?';
@@ -86,14 +87,14 @@ TEST_F(MainWindowTest, ShowPage) {
         w.ShowPage(page);
         EXPECT_EQ(page, c.shown);
         EXPECT_EQ(w.GetCurrentPage(), c.shown);
-        EXPECT_EQ(w.elaScroller->Left(), (1 - c.shown) * 4500);
+        EXPECT_EQ(Panel(w, "elaScroller").Left(), (1 - c.shown) * 4500);
         EXPECT_EQ(ViewChecks(w), c.marks);
         EXPECT_EQ(Dots(w), c.marks);
     }
     // The View menu's items show their pages.
-    w.mnuViewSub[3]->trigger();
+    Action(w, "mnuViewSub_", 3).trigger();
     EXPECT_EQ(w.GetCurrentPage(), 4);
-    EXPECT_EQ(w.mnuViewSub[1]->text(), "&Graph of Recent Values");
+    EXPECT_EQ(Action(w, "mnuViewSub_", 1).text(), "&Graph of Recent Values");
 }
 
 TEST_F(MainWindowTest, BackAndForward) {
@@ -110,31 +111,32 @@ TEST_F(MainWindowTest, BackAndForward) {
         w.ShowPage(page);
         const QString pressed = c.button == 0 ? "BACK" : "FORWARD";
         w.elaNavigation_MouseDown(c.button);
-        EXPECT_EQ(w.elaNavigation[c.button]->Picture(), w.imlIcons.ListImages(pressed));
+        EXPECT_EQ(Panel(w, "elaNavigation_", c.button).Picture(), w.imlIcons().ListImages(pressed));
         w.elaNavigation_MouseUp(c.button);
-        EXPECT_EQ(w.elaNavigation[c.button]->Picture(), w.imlIcons.ListImages(pressed + "BW"));
+        EXPECT_EQ(Panel(w, "elaNavigation_", c.button).Picture(),
+                  w.imlIcons().ListImages(pressed + "BW"));
         EXPECT_EQ(w.GetCurrentPage(), c.to);
         EXPECT_EQ(Dots(w)[c.to - 1], u'+');
     }
     // The buttons answer the mouse.
     int16_t first = 1;
     w.ShowPage(first);
-    QTest::mouseClick(w.elaNavigation[1], Qt::LeftButton);
+    QTest::mouseClick(&Panel(w, "elaNavigation_", 1), Qt::LeftButton);
     EXPECT_EQ(w.GetCurrentPage(), 2);
-    EXPECT_EQ(w.elaNavigation[1]->Picture(), w.imlIcons.ListImages("FORWARDBW"));
+    EXPECT_EQ(Panel(w, "elaNavigation_", 1).Picture(), w.imlIcons().ListImages("FORWARDBW"));
 }
 
 TEST_F(MainWindowTest, Selectors) {
     frmMain& w = Start();
     // Nothing stored: every selector on its first button.
-    EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits), Selected(kUnits, 0));
-    EXPECT_EQ(Pictures(w, "elaRecentInterval", kIntervals, w.imlIntervals),
+    EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()), Selected(kUnits, 0));
+    EXPECT_EQ(Pictures(w, "elaRecentInterval", kIntervals, w.imlIntervals()),
               Selected(kIntervals, 0));
 
     // A click on WEEK.
     QTest::mouseClick(Button(w, "elaCurrentInterval", 3), Qt::LeftButton);
     EXPECT_EQ(w.GetCurrentInterval(), 3);
-    EXPECT_EQ(Pictures(w, "elaCurrentInterval", kIntervals, w.imlIntervals),
+    EXPECT_EQ(Pictures(w, "elaCurrentInterval", kIntervals, w.imlIntervals()),
               "MIN_UNSELECTED|HOUR_UNSELECTED|DAY_UNSELECTED|WEEK_SELECTED|MON_UNSELECTED|YEAR_"
               "UNSELECTED");
     EXPECT_EQ(w.GetRecentInterval(), 0);  // the other selectors keep theirs
@@ -147,7 +149,7 @@ TEST_F(MainWindowTest, Selectors) {
     }
     w.SetTotalUnit(2);
     EXPECT_EQ(w.GetTotalUnit(), 2);
-    EXPECT_EQ(Pictures(w, "elaTotalUnit", kUnits, w.imlUnits),
+    EXPECT_EQ(Pictures(w, "elaTotalUnit", kUnits, w.imlUnits()),
               "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_SELECTED|CO2_UNSELECTED");
     w.SetRecentUnit(3);
     w.SetRecentInterval(5);
@@ -167,7 +169,7 @@ TEST_F(MainWindowTest, StoredSelections) {
     frmMain& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(w.GetCurrentUnit(), 0);
-    EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits),
+    EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()),
               "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_UNSELECTED|CO2_UNSELECTED");
     EXPECT_EQ(w.GetCurrentInterval(), 5);
     EXPECT_EQ(w.GetRecentUnit(), 0);
@@ -204,7 +206,7 @@ TEST_F(MainWindowTest, ResetButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frmMain& w = Start();
-        const auto meter = w.colKillAWatts.Item(1);
+        const auto meter = w.colKillAWatts().Item(1);
         for (const auto& m : w.GetAllKillAWatts()) {
             m->SetPeak(SinceReset, 500);
             m->SetUsage(SinceReset, 1000);
@@ -213,9 +215,9 @@ TEST_F(MainWindowTest, ResetButton) {
         ScriptedMessageBoxes boxes;
         boxes.Answer(c.answer);
         w.elaReset_MouseDown();
-        EXPECT_EQ(w.elaReset->Picture(), w.imlIcons.ListImages("RESET"));
+        EXPECT_EQ(Panel(w, "elaReset").Picture(), w.imlIcons().ListImages("RESET"));
         w.elaReset_MouseUp();
-        EXPECT_EQ(w.elaReset->Picture(), w.imlIcons.ListImages("RESETBW"));
+        EXPECT_EQ(Panel(w, "elaReset").Picture(), w.imlIcons().ListImages("RESETBW"));
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text, c.question);
         EXPECT_EQ(boxes.Shown()[0].title, "Pellucor");
@@ -225,8 +227,8 @@ TEST_F(MainWindowTest, ResetButton) {
         EXPECT_EQ(meter->Peak(SinceReset), c.peakReset ? 0 : 500);
         EXPECT_EQ(meter->Usage(SinceReset), c.usageReset ? 0 : 1000);
         // Only the selected meter: the hidden Total keeps its own.
-        EXPECT_EQ(w.TotalKillAWatt->Peak(SinceReset), 500);
-        EXPECT_EQ(w.TotalKillAWatt->Usage(SinceReset), 1000);
+        EXPECT_EQ(w.TotalKillAWatt()->Peak(SinceReset), 500);
+        EXPECT_EQ(w.TotalKillAWatt()->Usage(SinceReset), 1000);
     }
 
     // No meter: the picture only, no question.
@@ -234,7 +236,7 @@ TEST_F(MainWindowTest, ResetButton) {
     frmMain& w = Start();
     w.elaReset_MouseDown();
     w.elaReset_MouseUp();
-    EXPECT_EQ(w.elaReset->Picture(), w.imlIcons.ListImages("RESETBW"));
+    EXPECT_EQ(Panel(w, "elaReset").Picture(), w.imlIcons().ListImages("RESETBW"));
 }
 
 TEST_F(MainWindowTest, PageWindowDoubleClick) {
@@ -259,14 +261,14 @@ TEST_F(MainWindowTest, PageWindowDoubleClick) {
                 dialog->txtName->setText("Kettle");
                 dialog->cmdOK->click();
             });
-            QTest::mouseDClick(w.elaWindow, Qt::LeftButton);
+            QTest::mouseDClick(&Panel(w, "elaWindow"), Qt::LeftButton);
             EXPECT_EQ(title, "Add Kill-A-Watt");
             EXPECT_EQ(Captions(), "Total|Kettle");
-            EXPECT_FALSE(w.elaScroller->isHidden());
+            EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
         } else {
             NoModalExpected none;
-            QTest::mouseDClick(w.elaWindow, Qt::LeftButton);
-            EXPECT_EQ(w.colKillAWatts.Count(), c.meter ? 1 : 0);
+            QTest::mouseDClick(&Panel(w, "elaWindow"), Qt::LeftButton);
+            EXPECT_EQ(w.colKillAWatts().Count(), c.meter ? 1 : 0);
         }
     }
 }
@@ -288,7 +290,7 @@ TEST_F(MainWindowTest, SessionEndInsideAWaitRunsAfterIt) {
         SCOPED_TRACE(c.name);
         modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
         frmMain& w = Start();
-        const auto meter = w.colKillAWatts.Item(1);
+        const auto meter = w.colKillAWatts().Item(1);
         meter->SetUsage(Today, 42);
         // Real boxes here: the scripted ones do not wait.
         const platform::MessageBoxResponder scripted = platform::SetMessageBoxResponder({});
@@ -312,7 +314,7 @@ TEST_F(MainWindowTest, SessionEndInsideAWaitRunsAfterIt) {
         EXPECT_FALSE(savedInside);
         ASSERT_TRUE(QTest::qWaitFor([] { return SectionStored("TotalKillAWatt"); }, 2000));
         EXPECT_FALSE(w.isVisible());
-        EXPECT_FALSE(w.tmrUpdate.isActive());
+        EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
         EXPECT_TRUE(modSysTray::TrayIcon().hIcon.isNull());
         // The wait was left as with Cancel.
         EXPECT_EQ(meter->Usage(Today), 42);

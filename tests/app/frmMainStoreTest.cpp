@@ -64,7 +64,7 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
     EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
     EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable + "The registry store is damaged."))
         << boxes_.Shown()[0].text.toStdString();
-    EXPECT_EQ(w.colKillAWatts.Count(), 0);
+    EXPECT_EQ(w.colKillAWatts().Count(), 0);
     // The program runs: the tick, the periodic save and the exit leave the file as it was.
     w.tmrUpdate_Timer();
     w.SaveKillAWatts();
@@ -80,11 +80,11 @@ TEST_F(MainWindowStoreTest, AStoreLockedAtStartUpKeepsItsMeters) {
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
         << boxes_.Shown()[0].text.toStdString();
-    EXPECT_EQ(w.colKillAWatts.Count(), 0);
+    EXPECT_EQ(w.colKillAWatts().Count(), 0);
     // The other program is done: the store takes writes again, but this run read no meters,
     // so it replaces none, and no settings either.
     lock.Release();
-    w.AlwaysOnTop = true;
+    w.SetAlwaysOnTop(true);
     EXPECT_TRUE(w.SaveKillAWatts());
     ASSERT_TRUE(w.Unload(vbAppWindows));
     ExpectEarlierRunStored();
@@ -129,16 +129,16 @@ TEST_F(MainWindowStoreTest, AStoreThatCannotBeOpenedIsReported) {
 TEST_F(MainWindowStoreTest, AFailedWriteKeepsTheWholeSaveOut) {
     StoreEarlierRun();
     frmMain& w = Start();
-    ASSERT_EQ(w.colKillAWatts.Count(), 2);
-    w.colKillAWatts.Item(1)->SetUsage(ToDate, 7000);
-    w.colKillAWatts.Item(2)->SetName("Desk Lamp");
-    w.AlwaysOnTop = true;
+    ASSERT_EQ(w.colKillAWatts().Count(), 2);
+    w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
+    w.colKillAWatts().Item(2)->SetName("Desk Lamp");
+    w.SetAlwaysOnTop(true);
     StoreFaults::RefuseWritesOf("UsageToday");
 
     // The periodic save: rolled back and logged.
     w.tmrSave_Timer();
-    EXPECT_TRUE(w.ErrorLog.contains("The Kill-A-Watts could not be saved"))
-        << w.ErrorLog.toStdString();
+    EXPECT_TRUE(w.ErrorLog().contains("The Kill-A-Watts could not be saved"))
+        << w.ErrorLog().toStdString();
     ExpectEarlierRunStored();
 
     // The exit: every write of it rolled back (the settings too), and told.

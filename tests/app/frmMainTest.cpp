@@ -30,28 +30,28 @@ bool SameIcon(const QIcon& a, const std::shared_ptr<const platform::Picture>& pi
 TEST_F(MainWindowTest, FirstStartOnAnEmptyRegistry) {
     frmMain& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
-    EXPECT_EQ(w.colKillAWatts.Count(), 0);
+    EXPECT_EQ(w.colKillAWatts().Count(), 0);
     EXPECT_EQ(Captions(), "Total");
     EXPECT_EQ(Visibility(), "-");
-    EXPECT_EQ(w.tabKillAWatt->CurrentTab(), 0);
+    EXPECT_EQ(Tabs(w).CurrentTab(), 0);
     EXPECT_EQ(w.GetSelectedKillAWatt(false), nullptr);
     // The Total is seeded, and its accounts start now.
-    ASSERT_NE(w.TotalKillAWatt, nullptr);
-    EXPECT_EQ(w.TotalKillAWatt->Name(), "Total");
-    EXPECT_EQ(w.TotalKillAWatt->Timestamp(), StartTime());
-    EXPECT_EQ(w.TotalKillAWatt->Usage(SinceReset), 0);
+    ASSERT_NE(w.TotalKillAWatt(), nullptr);
+    EXPECT_EQ(w.TotalKillAWatt()->Name(), "Total");
+    EXPECT_EQ(w.TotalKillAWatt()->Timestamp(), StartTime());
+    EXPECT_EQ(w.TotalKillAWatt()->Usage(SinceReset), 0);
     // Shown at launch, telling that port 3 does not open; the tray shows the plain icon.
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.elaHeader->isHidden());
-    EXPECT_TRUE(w.elaScroller->isHidden());
-    EXPECT_EQ(w.elaWindow->Caption(),
+    EXPECT_TRUE(Panel(w, "elaHeader").isHidden());
+    EXPECT_TRUE(Panel(w, "elaScroller").isHidden());
+    EXPECT_EQ(Panel(w, "elaWindow").Caption(),
               "Unable to communicate on COM3:\r\nDouble click to modify settings...");
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
-    EXPECT_TRUE(SameIcon(modSysTray::TrayIcon().hIcon, w.imlIcons.ListImages("KILLAWATT")));
-    EXPECT_FALSE(w.serial.commXBee.PortOpen());
-    EXPECT_TRUE(w.tmrUpdate.isActive());
-    EXPECT_EQ(w.tmrUpdate.interval(), 1000);
+    EXPECT_TRUE(SameIcon(modSysTray::TrayIcon().hIcon, w.imlIcons().ListImages("KILLAWATT")));
+    EXPECT_FALSE(Port(w).PortOpen());
+    EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
+    EXPECT_EQ(Timer(w, "tmrUpdate").interval(), 1000);
     EXPECT_EQ(w.GetCurrentPage(), 1);
 }
 
@@ -75,10 +75,10 @@ TEST_F(MainWindowTest, StoredMetersGiveTheirTabs) {
         frmMain& w = Start();
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Visibility(), c.visibility);
-        EXPECT_EQ(w.tabKillAWatt->CurrentTab(), c.current);
-        ASSERT_EQ(w.colKillAWatts.Count(), c.names.size());
-        for (int i = 1; i <= w.colKillAWatts.Count(); ++i)
-            EXPECT_EQ(w.colKillAWatts.Item(i)->XBeeAddress(), i);
+        EXPECT_EQ(Tabs(w).CurrentTab(), c.current);
+        ASSERT_EQ(w.colKillAWatts().Count(), c.names.size());
+        for (int i = 1; i <= w.colKillAWatts().Count(); ++i)
+            EXPECT_EQ(w.colKillAWatts().Item(i)->XBeeAddress(), i);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, TotalSeededFromTheMetersSkipsPeriodsWithoutData) {
     StoreMeter(*fridge);
     StoreMeter(*lamp);
     frmMain& w = Start();
-    const clsKillAWatt& total = *w.TotalKillAWatt;
+    const clsKillAWatt& total = *w.TotalKillAWatt();
     EXPECT_EQ(total.Usage(Yesterday), 100);
     EXPECT_EQ(total.Usage(Today), 15);
     EXPECT_EQ(total.Usage(ToDate), 1250);
@@ -112,8 +112,8 @@ TEST_F(MainWindowTest, TotalSeededFromTheMetersSkipsPeriodsWithoutData) {
     stored.SetUsage(Today, 3);
     stored.SaveSettings("TotalKillAWatt");
     Start();
-    EXPECT_EQ(Window().TotalKillAWatt->Name(), "Everything");
-    EXPECT_EQ(Window().TotalKillAWatt->Usage(Today), 3);
+    EXPECT_EQ(Window().TotalKillAWatt()->Name(), "Everything");
+    EXPECT_EQ(Window().TotalKillAWatt()->Usage(Today), 3);
 }
 
 TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
@@ -130,11 +130,11 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
               "Not loaded, their XBee address is in use: \"B\" (5), \"D\" (5), \"E\" (5)|0|48|1");
     EXPECT_EQ(Captions(), "Total|A|C");
     EXPECT_EQ(Visibility(), "+++");
-    EXPECT_EQ(w.colKillAWatts.Count(), 2);
+    EXPECT_EQ(w.colKillAWatts().Count(), 2);
 
     // The skipped meters stay stored as they were, and a meter renamed meanwhile to one of
     // their names takes a subkey of its own.
-    w.colKillAWatts.Item(2)->SetName("B");
+    w.colKillAWatts().Item(2)->SetName("B");
     ASSERT_TRUE(w.Unload(vbAppWindows));
     EXPECT_EQ(StoredMeterKeys(), QStringList({"A", "B", "B (2)", "D", "E"}));
     EXPECT_EQ(LoadStoredMeter("B")->XBeeAddress(), 5);
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     EXPECT_EQ(Settings.PortNum, 3);
     EXPECT_EQ(w.GetCurrentUnit(), 2);
     EXPECT_EQ(w.GetTotalUnit(), 0);
-    EXPECT_TRUE(w.tmrUpdate.isActive());
+    EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
 }
 
@@ -179,11 +179,11 @@ TEST_F(MainWindowTest, ShowAtLaunchOffStartsInTheTray) {
     StoreMeter("Fridge", 1);
     frmMain& w = Start();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(w.tmrUpdate.isActive());
+    EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
     // The tick runs all the same.
     w.tmrUpdate_Timer();
-    EXPECT_TRUE(w.colKillAWatts.Item(1)->IsReceiving());
+    EXPECT_TRUE(w.colKillAWatts().Item(1)->IsReceiving());
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, CloseBoxWithoutATrayHostUnloadsTheProgram) {
         w.close();
         EXPECT_TRUE(boxes_.Shown().empty());
         EXPECT_FALSE(w.isVisible());
-        EXPECT_FALSE(w.tmrUpdate.isActive());
+        EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
         EXPECT_TRUE(SectionStored("TotalKillAWatt"));
         EXPECT_TRUE(modSysTray::TrayIcon().hIcon.isNull());
     }
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
         }
         EXPECT_EQ(SectionStored("TotalKillAWatt"), c.unloaded);
         EXPECT_EQ(StoredMeterKeys().size(), c.unloaded && c.meter ? 1 : 0);
-        EXPECT_EQ(w.tmrUpdate.isActive(), !c.unloaded);
+        EXPECT_EQ(Timer(w, "tmrUpdate").isActive(), !c.unloaded);
         EXPECT_EQ(w.isVisible(), !c.unloaded);
         // After No the program runs on, and a later Yes ends it.
         if (!c.unloaded) {
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, ExitForUpdate) {
     demo.ExitForUpdate();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, "Are you sure you want to exit Pellucor?");
-    EXPECT_FALSE(demo.tmrUpdate.isActive());
+    EXPECT_FALSE(Timer(demo, "tmrUpdate").isActive());
     EXPECT_FALSE(SectionStored("TotalKillAWatt"));
 
     // With a real port, closing it first means no question: everything is saved.
@@ -270,11 +270,11 @@ TEST_F(MainWindowTest, ExitForUpdate) {
     PtyPair pty;
     LinkPort(3, pty.SlavePath());
     frmMain& w = Start();
-    ASSERT_TRUE(w.serial.commXBee.PortOpen());
+    ASSERT_TRUE(Port(w).PortOpen());
     w.ExitForUpdate();
     EXPECT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_FALSE(w.serial.commXBee.PortOpen());
-    EXPECT_FALSE(w.tmrUpdate.isActive());
+    EXPECT_FALSE(Port(w).PortOpen());
+    EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
     EXPECT_TRUE(SectionStored("TotalKillAWatt"));
     EXPECT_EQ(StoredMeterKeys(), QStringList({"Fridge"}));
 }
@@ -287,16 +287,16 @@ TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {
     w.tmrUpdate_Timer();
     clock_.Advance(1000);
     w.tmrUpdate_Timer();
-    const double fridgeToday = w.colKillAWatts.Item(1)->Usage(Today);
+    const double fridgeToday = w.colKillAWatts().Item(1)->Usage(Today);
     ASSERT_GT(fridgeToday, 0);
     w.SetTotalUnit(2);
     w.SetRecentInterval(4);
-    w.AlwaysOnTop = true;
+    w.SetAlwaysOnTop(true);
 
     w.RequestUnload(vbAppWindows);
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.tmrUpdate.isActive());
+    EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(StoredMeterKeys(), QStringList({"Fridge", "Lamp"}));
     // Stored with 15 significant digits.
     EXPECT_NEAR(LoadStoredMeter("Fridge")->Usage(Today), fridgeToday, fridgeToday * 1e-14);
@@ -304,8 +304,8 @@ TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {
     clsKillAWatt total;
     ASSERT_TRUE(total.LoadSettings("TotalKillAWatt"));
     EXPECT_EQ(total.Watts(), 0);  // the live readings are not stored; the accounts are
-    EXPECT_NEAR(total.Usage(Today), w.TotalKillAWatt->Usage(Today),
-                w.TotalKillAWatt->Usage(Today) * 1e-14);
+    EXPECT_NEAR(total.Usage(Today), w.TotalKillAWatt()->Usage(Today),
+                w.TotalKillAWatt()->Usage(Today) * 1e-14);
     EXPECT_EQ(StoredSetting("TotalUnit"), "2");
     EXPECT_EQ(StoredSetting("RecentInterval"), "4");
     EXPECT_EQ(StoredSetting("AlwaysOnTop"), "True");
@@ -334,9 +334,9 @@ TEST_F(MainWindowTest, ExitKeepsMetersWhoseNamesClash) {
 
     // Read back, every meter is there with its own name and address.
     frmMain& again = Start();
-    ASSERT_EQ(again.colKillAWatts.Count(), 3);
+    ASSERT_EQ(again.colKillAWatts().Count(), 3);
     QStringList meters;
-    for (const auto& m : again.colKillAWatts.Items())
+    for (const auto& m : again.colKillAWatts().Items())
         meters << m->Name() + u'=' + QString::number(m->XBeeAddress());
     meters.sort();
     EXPECT_EQ(meters, QStringList({"Hall\\Stairs=3", "Lamp=1", "lamp=2"}));
@@ -346,11 +346,11 @@ TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     frmMain& w = Start();
-    EXPECT_EQ(w.tmrSave.interval(), 5 * 60 * 1000);
-    EXPECT_TRUE(w.tmrSave.isActive());
-    w.colKillAWatts.Item(1)->SetUsage(ToDate, 1234);
-    w.TotalKillAWatt->SetUsage(ToDate, 4321);
-    w.tmrSave.start(0);
+    EXPECT_EQ(Timer(w, "tmrSave").interval(), 5 * 60 * 1000);
+    EXPECT_TRUE(Timer(w, "tmrSave").isActive());
+    w.colKillAWatts().Item(1)->SetUsage(ToDate, 1234);
+    w.TotalKillAWatt()->SetUsage(ToDate, 4321);
+    Timer(w, "tmrSave").start(0);
     ASSERT_TRUE(
         QTest::qWaitFor([] { return LoadStoredMeter("Fridge")->Usage(ToDate) == 1234; }, 2000));
     clsKillAWatt total;
@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
     EXPECT_EQ(StoredSetting("DemoMode"), "True");
     EXPECT_EQ(StoredSetting("TotalUnit"), "<missing>");
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.tmrUpdate.isActive());
+    EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
 
     // A removed meter leaves the store at the next save.
     boxes_.Answer(platform::vbOK);
@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, SaveInsideAnUnfinishedTransactionLeavesTheStoreAsItWas) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     frmMain& w = Start();
-    w.colKillAWatts.Item(1)->SetName("Renamed");
+    w.colKillAWatts().Item(1)->SetName("Renamed");
     {
         platform::RegistryTransaction outer;
         w.SaveKillAWatts();
@@ -390,14 +390,14 @@ TEST_F(MainWindowTest, OpenPortCountsAsInUse) {
     LinkPort(3, pty.SlavePath());
     StoreMeter("Fridge", 1);
     frmMain& w = Start();
-    ASSERT_TRUE(w.serial.commXBee.PortOpen());
-    EXPECT_FALSE(w.elaScroller->isHidden());
+    ASSERT_TRUE(Port(w).PortOpen());
+    EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
     w.UpdateTrayIcon();
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor: No data is being received");
     boxes_.Answer(platform::vbNo);
     EXPECT_FALSE(w.Unload(vbFormCode));
-    EXPECT_TRUE(w.serial.commXBee.PortOpen());
+    EXPECT_TRUE(Port(w).PortOpen());
     boxes_.Answer(platform::vbYes);
     EXPECT_TRUE(w.Unload(vbFormCode));
-    EXPECT_FALSE(w.serial.commXBee.PortOpen());
+    EXPECT_FALSE(Port(w).PortOpen());
 }

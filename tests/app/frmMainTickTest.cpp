@@ -26,16 +26,16 @@ std::string Tip() {
 
 // The key of the tray's picture among the window's icons.
 std::string TrayPicture(const frmMain& w) {
-    for (const QString& key : w.imlIcons.Keys()) {
+    for (const QString& key : w.imlIcons().Keys()) {
         if (modSysTray::TrayIcon().hIcon.cacheKey() ==
-            w.imlIcons.ListImages(key)->Icon().cacheKey())
+            w.imlIcons().ListImages(key)->Icon().cacheKey())
             return key.toStdString();
     }
     return "<none>";
 }
 
 std::string Info(const frmMain& w) {
-    return w.sbStatusBar->Panels("INFO").Caption().toStdString();
+    return StatusBar(w).Panels("INFO").Caption().toStdString();
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ TEST_F(MainWindowTest, TickFeedsDemoMetersAndTheTotal) {
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
     frmMain& w = Start();
-    const auto fridge = w.colKillAWatts.Item(1);
-    const auto lamp = w.colKillAWatts.Item(2);
+    const auto fridge = w.colKillAWatts().Item(1);
+    const auto lamp = w.colKillAWatts().Item(2);
     for (int second = 0; second < 3; ++second) {
         SCOPED_TRACE(second);
         w.tmrUpdate_Timer();
@@ -54,17 +54,17 @@ TEST_F(MainWindowTest, TickFeedsDemoMetersAndTheTotal) {
         EXPECT_EQ(lamp->Timestamp(), clock_.now());
         EXPECT_GT(fridge->Watts(), 0);
         EXPECT_GT(lamp->Watts(), 0);
-        EXPECT_DOUBLE_EQ(w.TotalKillAWatt->Watts(), fridge->Watts() + lamp->Watts());
-        EXPECT_DOUBLE_EQ(w.TotalKillAWatt->Volts(), (fridge->Volts() + lamp->Volts()) / 2);
-        EXPECT_EQ(w.TotalKillAWatt->Timestamp(), clock_.now());
+        EXPECT_DOUBLE_EQ(w.TotalKillAWatt()->Watts(), fridge->Watts() + lamp->Watts());
+        EXPECT_DOUBLE_EQ(w.TotalKillAWatt()->Volts(), (fridge->Volts() + lamp->Volts()) / 2);
+        EXPECT_EQ(w.TotalKillAWatt()->Timestamp(), clock_.now());
         EXPECT_FALSE(w.Busy());
-        EXPECT_TRUE(w.tmrUpdate.isActive());
-        EXPECT_TRUE(w.ErrorLog.isEmpty());
+        EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
+        EXPECT_TRUE(w.ErrorLog().isEmpty());
         clock_.Advance(1000);
     }
     // The pages show, and the tray tells the Total's power.
-    EXPECT_FALSE(w.elaHeader->isHidden());
-    EXPECT_FALSE(w.elaScroller->isHidden());
+    EXPECT_FALSE(Panel(w, "elaHeader").isHidden());
+    EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
     EXPECT_THAT(Tip(), testing::StartsWith("Current Power: "));
     EXPECT_THAT(Tip(), testing::HasSubstr("\r\nToday: "));
 }
@@ -78,18 +78,18 @@ TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
     old.SetTimestamp(platform::DateSerial(1901, 1, 1));
     StoreMeter(old);
     frmMain& w = Start();
-    w.tmrUpdate.stop();
+    Timer(w, "tmrUpdate").stop();
     w.tmrUpdate_Timer();
     EXPECT_FALSE(w.Busy());
-    EXPECT_TRUE(w.tmrUpdate.isActive());
-    EXPECT_EQ(w.ErrorLog, "3/5/2024 10:00:00 AM: Overflow\r\n");
+    EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
+    EXPECT_EQ(w.ErrorLog(), "3/5/2024 10:00:00 AM: Overflow\r\n");
     EXPECT_EQ(Info(w), "Click here to view errors...");
     EXPECT_TRUE(boxes_.Shown().empty());
     // The next tick works again.
     clock_.Advance(1000);
     w.tmrUpdate_Timer();
-    EXPECT_EQ(w.ErrorLog.count("\r\n"), 1);
-    EXPECT_TRUE(w.colKillAWatts.Item(1)->IsReceiving());
+    EXPECT_EQ(w.ErrorLog().count("\r\n"), 1);
+    EXPECT_TRUE(w.colKillAWatts().Item(1)->IsReceiving());
     EXPECT_FALSE(w.Busy());
 }
 
@@ -115,10 +115,10 @@ TEST_F(MainWindowTest, PageWindowMessages) {
         StoreSetting("PortNum", QString::number(c.port));
         frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
         w.tmrUpdate_Timer();
-        EXPECT_EQ(w.elaHeader->isHidden(), c.message != nullptr);
-        EXPECT_EQ(w.elaScroller->isHidden(), c.message != nullptr);
+        EXPECT_EQ(Panel(w, "elaHeader").isHidden(), c.message != nullptr);
+        EXPECT_EQ(Panel(w, "elaScroller").isHidden(), c.message != nullptr);
         if (c.message) {
-            EXPECT_EQ(w.elaWindow->Caption(), c.message);
+            EXPECT_EQ(Panel(w, "elaWindow").Caption(), c.message);
         }
     }
 }
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
         SCOPED_TRACE(c.name);
         frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.meter) {
-            clsKillAWatt& m = *w.colKillAWatts.Item(1);
+            clsKillAWatt& m = *w.colKillAWatts().Item(1);
             m.SetDemandRecent(Minute, DoubleArray(0, 59, c.demand));
             m.SetPeak(SinceReset, c.peak);
             m.SetUsage(Today, 1500);
@@ -175,10 +175,10 @@ TEST_F(MainWindowTest, TrayTipWithoutTodaysUsage) {
     StoreMeter("Lamp", 2);
     frmMain& w = Start();
     // Two meters: the tray tells the Total's figures, whichever tab is current.
-    w.tabKillAWatt->SetCurrentTab(2);
-    w.colKillAWatts.Item(2)->SetTimestamp(clock_.now());
-    w.colKillAWatts.Item(2)->SetUsage(Today, 99);
-    w.TotalKillAWatt->SetUsage(Today, NoValue);
+    Tabs(w).SetCurrentTab(2);
+    w.colKillAWatts().Item(2)->SetTimestamp(clock_.now());
+    w.colKillAWatts().Item(2)->SetUsage(Today, 99);
+    w.TotalKillAWatt()->SetUsage(Today, NoValue);
     w.UpdateTrayIcon();
     EXPECT_EQ(Tip(), "Current Power: 0.00 W\r\nToday: --- Wh ()");
 }
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, ErrorLog) {
     EXPECT_EQ(when, platform::DateSerial(2024, 3, 4) + platform::TimeSerial(23, 59, 58));
     EXPECT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(Info(w), "Click here to view errors...");
-    EXPECT_EQ(w.ErrorLog,
+    EXPECT_EQ(w.ErrorLog(),
               "3/5/2024 10:00:00 AM: The feed refused the post\r\n"
               "3/4/2024 11:59:58 PM: Checksum error\r\n");
 }
@@ -225,27 +225,27 @@ TEST_F(MainWindowTest, StatusBarClicks) {
         EXPECT_FALSE(box->cmdSave->isHidden());
         box->cmdClose->click();
     });
-    QTest::mouseClick(&w.sbStatusBar->Panels("INFO"), Qt::LeftButton);
+    QTest::mouseClick(&StatusBar(w).Panels("INFO"), Qt::LeftButton);
     EXPECT_EQ(shownTitle, "Errors!");
     EXPECT_EQ(shownText.toStdString(), QString(log).replace("\r\n", "\n").toStdString());
-    EXPECT_TRUE(w.ErrorLog.isEmpty());
+    EXPECT_TRUE(w.ErrorLog().isEmpty());
     EXPECT_EQ(Info(w), "");
 
     // COMM with a log: cleared without being shown; INFO without one: only the text goes.
     NoModalExpected none;
     w.LogError("Checksum error");
     w.LogError("Checksum error");
-    QTest::mouseClick(&w.sbStatusBar->Panels("COMM"), Qt::LeftButton);
-    EXPECT_TRUE(w.ErrorLog.isEmpty());
+    QTest::mouseClick(&StatusBar(w).Panels("COMM"), Qt::LeftButton);
+    EXPECT_TRUE(w.ErrorLog().isEmpty());
     EXPECT_EQ(Info(w), "");
     w.SetStatusText("Posted to the feed");
-    QTest::mouseClick(&w.sbStatusBar->Panels("INFO"), Qt::LeftButton);
+    QTest::mouseClick(&StatusBar(w).Panels("INFO"), Qt::LeftButton);
     EXPECT_EQ(Info(w), "");
 }
 
 TEST_F(MainWindowTest, ReceptionPictureInTheStatusBar) {
     frmMain& w = Start();
-    EXPECT_EQ(w.sbStatusBar->Panels("COMM").Picture(), w.imlIcons.ListImages("KILLAWATT"));
+    EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATT"));
     w.SetCommPicture("KILLAWATTRECEIVING");
-    EXPECT_EQ(w.sbStatusBar->Panels("COMM").Picture(), w.imlIcons.ListImages("KILLAWATTRECEIVING"));
+    EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATTRECEIVING"));
 }
