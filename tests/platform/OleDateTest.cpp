@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -96,4 +98,22 @@ TEST(OleDate, DateAddKeepsTimeAndClampsMonthEnds) {
     EXPECT_EQ(DateAdd("s", 900, 0.0), 900.0 / 86400.0);
     EXPECT_THROW(DateAdd("x", 1, 0.0), ProgramError);
     EXPECT_THROW(DateAdd("yyyy", 9000, DateSerial(2024, 1, 1)), ProgramError);
+}
+
+TEST(OleDate, NothingPassesTheLastDay) {
+    const double last = At(9999, 12, 31, 23, 59, 59);
+    EXPECT_NO_THROW(DateSerial(9999, 12, 31));
+    EXPECT_NO_THROW(DateAdd("s", 0, last));
+    const std::function<double()> beyond[] = {
+        [] { return DateSerial(10000, 1, 1); },
+        [] { return DateSerial(9999, 13, 1); },
+        [] { return DateSerial(9999, 12, 32); },
+        [&] { return DateAdd("s", 1, last); },
+        [&] { return DateAdd("d", 1, DateSerial(9999, 12, 31)); },
+        [&] { return DateAdd("m", 1, DateSerial(9999, 12, 1)); },
+        [&] { return DateAdd("yyyy", 1, DateSerial(9999, 1, 1)); },
+        [] { return DateSerial(99, 12, 31); },
+    };
+    for (size_t i = 0; i < std::size(beyond); ++i)
+        EXPECT_THROW(beyond[i](), ProgramError) << "case " << i;
 }

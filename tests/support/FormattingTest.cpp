@@ -177,6 +177,20 @@ TEST(FormatEx, DateCodes) {
     }
 }
 
+TEST(FormatEx, TwelveHourClockAroundMidnightAndNoon) {
+    ScopedLocale pin("en_US");
+    const double day = DateSerial(2024, 3, 5);
+    const struct {
+        int hour, minute;
+        const char* text;
+    } cases[] = {{0, 0, "12 AM"},  {0, 59, "12 AM"},  {1, 0, "1 AM"},  {11, 59, "11 AM"},
+                 {12, 0, "12 PM"}, {12, 30, "12 PM"}, {13, 0, "1 PM"}, {23, 59, "11 PM"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatEx(day + TimeSerial(c.hour, c.minute, 0), "h AMPM"), c.text)
+            << c.hour << ":" << c.minute;
+    }
+}
+
 TEST(FormatEx, NoValueFollowsTheType) {
     ScopedLocale pin("en_US");
     const QString none = QStringLiteral("---");
