@@ -5,6 +5,7 @@
 #include "app/frmInfoBox.h"
 #include "meters/frmEditKillAWatt.h"
 #include "platform/Clock.h"
+#include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramError.h"
@@ -21,6 +22,7 @@
 #include "support/modRegistry.h"
 #include "support/modSysTray.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
@@ -127,8 +129,12 @@ void frmMain::BuildWindow() {
     view->setObjectName(QStringLiteral("mnuView"));
     const char* const pageNames[kPages] = {"&Current Conditions", "&Graph of Recent Values",
                                            "&Total Usage", "&Last Kill-A-Watt Packet"};
+    // One page at a time: the items carry a radio mark.
+    auto* pages = new QActionGroup(view);
+    pages->setExclusive(true);
     for (int i = 0; i < kPages; ++i) {
         mnuViewSub[i] = view->addAction(QString::fromLatin1(pageNames[i]));
+        pages->addAction(mnuViewSub[i]);
         mnuViewSub[i]->setObjectName(QStringLiteral("mnuViewSub_%1").arg(i));
         mnuViewSub[i]->setCheckable(true);
         connect(mnuViewSub[i], &QAction::triggered, this, [this, i] {
@@ -217,7 +223,8 @@ void frmMain::BuildWindow() {
     elaReset = new platform::ElasticPanel(elaPage[2]);
     elaReset->setObjectName(QStringLiteral("elaReset"));
     elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
-    Place(elaReset, kPageWidth - 420, kPageHeight - 420, 375, 375);
+    // At the size its picture was drawn for.
+    Place(elaReset, kPageWidth - 960, kPageHeight - 360, 900, 300);
     connect(elaReset, &platform::ElasticPanel::MouseDown, this, &frmMain::elaReset_MouseDown);
     connect(elaReset, &platform::ElasticPanel::MouseUp, this, &frmMain::elaReset_MouseUp);
 
@@ -229,6 +236,18 @@ void frmMain::BuildWindow() {
     connect(sbStatusBar, &platform::StatusBar::PanelClick, this, &frmMain::sbStatusBar_PanelClick);
     setStatusBar(sbStatusBar);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The size is final before the window is placed: the placement centres it by its size.
+    layout()->activate();
+
+    // The picture buttons are reached with Tab and pressed with Space or Enter, in the order
+    // a reader meets them: the arrows, each page's selectors, Reset.
+    for (platform::ElasticPanel* button : {elaNavigation[0], elaNavigation[1]})
+        button->setFocusPolicy(Qt::StrongFocus);
+    for (const Selector* selector : {currentUnit_.get(), currentInterval_.get(), recentUnit_.get(),
+                                     recentInterval_.get(), totalUnit_.get()})
+        for (platform::ElasticPanel* button : selector->Buttons())
+            button->setFocusPolicy(Qt::StrongFocus);
+    elaReset->setFocusPolicy(Qt::StrongFocus);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,7 +339,8 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
 
 void frmMain::StartLogging() {
     serial.OpenPort(CurrentPortSettings());
-    if (Settings.ShowAtLaunch) {
+    // Without a tray the window is the only way to the program.
+    if (Settings.ShowAtLaunch || !modSysTray::IsTrayAvailable()) {
         RefreshDisplay();
         show();
     }
@@ -536,8 +556,7 @@ void frmMain::RefreshDisplay() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode) {
         elaHeader->hide();
         elaScroller->hide();
-        elaWindow->SetCaption(QStringLiteral("Unable to communicate on COM") +
-                              QString::number(Settings.PortNum) + QStringLiteral(":") + kCrLf +
+        elaWindow->SetCaption(PortProblem() + kCrLf +
                               QStringLiteral("Double click to modify settings..."));
     } else if (colKillAWatts_.Count() == 0) {
         elaHeader->hide();
@@ -547,7 +566,15 @@ void frmMain::RefreshDisplay() {
     } else {
         elaScroller->show();
         elaHeader->show();
+        elaWindow->SetCaption(QString());  // no message stays behind the pages
     }
+}
+
+QString frmMain::PortProblem() const {
+    // Which device stands behind the port number, so that the user knows what to plug in.
+    const QString device = platform::SerialDeviceForPort(Settings.PortNum);
+    return QStringLiteral("Unable to communicate on COM") + QString::number(Settings.PortNum) +
+           QStringLiteral(": ") + (device.isEmpty() ? QStringLiteral("no device") : device);
 }
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {
@@ -605,8 +632,7 @@ void frmMain::UpdateTrayIcon() {
             tip = QStringLiteral("Pellucor: No data is being received");
         }
     } else {
-        tip = QStringLiteral("Pellucor: Unable to communicate on COM") +
-              QString::number(Settings.PortNum) + QStringLiteral(":");
+        tip = QStringLiteral("Pellucor: ") + PortProblem();
     }
     modSysTray::ModifyTrayIcon(this, tip, imlIcons_.ListImages(image)->Icon());
 }

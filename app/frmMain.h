@@ -136,6 +136,8 @@ private:
     // the sections start-up skipped, and writes the Total. False when a write failed.
     bool WriteKillAWatts();
     PortSettings CurrentPortSettings() const;
+    // "Unable to communicate on COM3: " and the device of the port, or "no device".
+    QString PortProblem() const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.

@@ -2,9 +2,11 @@
 
 #include "platform/Twips.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <utility>
 
@@ -12,6 +14,11 @@ namespace platform {
 
 namespace {
 constexpr int PictureCaptionGap = 3;
+
+bool IsPressKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+           event->key() == Qt::Key_Enter;
+}
 }  // namespace
 
 ElasticPanel::ElasticPanel(QWidget* parent) : QFrame(parent) {}
@@ -35,6 +42,7 @@ void ElasticPanel::SetWordWrap(bool wrap) {
 void ElasticPanel::SetPicture(std::shared_ptr<const platform::Picture> picture) {
     if (picture == picture_) return;
     picture_ = std::move(picture);
+    updateGeometry();
     update();
 }
 
@@ -48,9 +56,22 @@ int32_t ElasticPanel::Left() const {
     return TwipsToPixels(left_) == x() ? left_ : static_cast<int32_t>(PixelsToTwips(x()));
 }
 
+QSize ElasticPanel::minimumSizeHint() const {
+    QSize content(0, fontMetrics().height());
+    if (picture_) content = content.expandedTo(picture_->Size());
+    // The frame and the margins around the contents.
+    return content + (size() - contentsRect().size());
+}
+
 void ElasticPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
     QRect area = contentsRect();
     if (picture_) {
         QSize size = picture_->Size();
@@ -92,6 +113,27 @@ void ElasticPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     pressed_ = true;
     doubleClick_ = true;
     if (event->button() == Qt::LeftButton) emit DblClick();
+}
+
+void ElasticPanel::keyPressEvent(QKeyEvent* event) {
+    if (!IsPressKey(event) || focusPolicy() == Qt::NoFocus) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && !keyPressed_) {
+        keyPressed_ = true;
+        emit MouseDown(Qt::LeftButton);
+    }
+}
+
+void ElasticPanel::keyReleaseEvent(QKeyEvent* event) {
+    if (!IsPressKey(event) || event->isAutoRepeat() || !keyPressed_) {
+        QFrame::keyReleaseEvent(event);
+        return;
+    }
+    keyPressed_ = false;
+    emit MouseUp(Qt::LeftButton);
+    emit Click();
 }
 
 }  // namespace platform

@@ -36,9 +36,16 @@ public:
     int32_t Left() const;
     void SetLeft(int32_t twips);
 
+    // Room for the picture at its own size (or a line of the caption), so that a layout never
+    // squeezes it.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
 signals:
     // A press of any button and its release. Click follows a left press released over the
     // panel; the second left press of a double click raises DblClick, and its release no Click.
+    // A panel that takes the keyboard focus (a picture button) is pressed with Space or Enter
+    // as with the left button, and shows that it has the focus.
     void MouseDown(Qt::MouseButton button);
     void MouseUp(Qt::MouseButton button);
     void Click();
@@ -49,6 +56,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     QString caption_;
@@ -57,6 +66,7 @@ private:
     std::shared_ptr<const platform::Picture> picture_;
     int32_t left_ = 0;
     bool pressed_ = false;
+    bool keyPressed_ = false;
     // The release that ends a double click makes no Click.
     bool doubleClick_ = false;
 };

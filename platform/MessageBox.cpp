@@ -2,6 +2,7 @@
 
 #include "platform/ProgramError.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,8 +21,19 @@ MessageBoxResponder& Responder() {
     throw ProgramError::InvalidProcedureCall(QStringLiteral("MsgBox"));
 }
 
+QWidget* Owner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return window;
+    }
+    return nullptr;
+}
+
 MessageBoxRequest Describe(const QString& prompt, int32_t style, const QString& title) {
     MessageBoxRequest request;
+    request.owner = Owner();
     request.text = prompt;
     request.title = title.isEmpty() ? ProgramTitle() : title;
     request.buttons = style & 0x7;
@@ -66,7 +78,8 @@ QMessageBox::Icon QtIcon(int32_t icon) {
 }
 
 int32_t ShowQtBox(const MessageBoxRequest& request) {
-    QMessageBox box(QtIcon(request.icon), request.title, request.text);
+    QMessageBox box(QtIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
+                    request.owner);
     box.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QPushButton*, int32_t>> answers;
     for (const int32_t result : ButtonResults(request.buttons)) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,6 +51,9 @@ struct MessageBoxRequest {
     int32_t buttons = vbOKOnly;  // vbOKOnly .. vbRetryCancel
     int32_t icon = 0;            // 0 or vbCritical .. vbInformation
     int32_t defaultButton = 1;   // 1 = the first button of the set
+    // The window the box opens over: the dialog in front, else the program's window that is
+    // shown; none while no window of the program is shown.
+    QWidget* owner = nullptr;
 };
 
 // The answers of a button set in the order the buttons stand (vbYesNo: vbYes, vbNo).

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -45,6 +46,12 @@ QStringList StoredFields(const QWidget* form) {
     return modRegistry::GetSetting(platform::ProgramTitle(), kSection, form->objectName(),
                                    QString())
         .split(QLatin1Char(','));
+}
+
+// The screen that holds the middle of the frame, else the primary one.
+const QScreen* ScreenOf(const QRect& frame) {
+    if (const QScreen* screen = QGuiApplication::screenAt(frame.center())) return screen;
+    return QGuiApplication::primaryScreen();
 }
 
 QSize ScreenSize() {
@@ -130,7 +137,10 @@ void LoadWindowSettings(QWidget* form, int16_t defaultState) {
         top = screenHeight / 2 - float(platform::PixelsToTwips(form->frameGeometry().height())) / 2;
 
     const QSize size(platform::TwipsToPixels(width), platform::TwipsToPixels(height));
-    const QPoint position(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+    QPoint position(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
+    const QRect frame(position, IsSizable(form) ? size : form->frameGeometry().size());
+    if (const QScreen* screen = ScreenOf(frame))
+        position = KeepOnScreen(frame, screen->availableGeometry());
     if (form->property(kStartUpPosition).toInt() != vbStartUpManual) {
         form->resize(size);  // the platform places it
     } else if (IsSizable(form)) {
@@ -140,6 +150,15 @@ void LoadWindowSettings(QWidget* form, int16_t defaultState) {
         form->move(position);
     }
     SetWindowState(form, state);
+}
+
+QPoint KeepOnScreen(const QRect& frame, const QRect& available) {
+    const auto fit = [](int start, int length, int areaStart, int areaLength) {
+        if (length >= areaLength) return areaStart;
+        return std::clamp(start, areaStart, areaStart + areaLength - length);
+    };
+    return {fit(frame.x(), frame.width(), available.x(), available.width()),
+            fit(frame.y(), frame.height(), available.y(), available.height())};
 }
 
 bool SaveWindowSettings(QWidget* form) {

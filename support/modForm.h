@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class QPoint;
+class QRect;
 class QWidget;
 
 // Window placement: keeping a window on top of all others, remembering its position, size and
@@ -32,8 +34,14 @@ void SetStartUpPosition(QWidget* form, StartUpPosition position);
 void SetAlwaysOnTop(QWidget* form, bool onTop);
 
 // Restores the form's stored placement and state; a missing or damaged text centres it on the
-// primary screen in DefaultState. Never fails.
+// primary screen in DefaultState. A form the program places is kept wholly on the screen it
+// lands on. Never fails.
 void LoadWindowSettings(QWidget* form, int16_t defaultState);
+
+// Where a window of this outer frame goes so that the whole of it stands on the available area
+// of a screen (the screen less its panels): moved in from the edges it passes, and to the
+// area's top left corner where it is larger than the area.
+QPoint KeepOnScreen(const QRect& frame, const QRect& available);
 
 // Stores the form's placement and state. While the form is minimised or maximised, the stored
 // position and size stay those of its last normal state. False when the store refused it.

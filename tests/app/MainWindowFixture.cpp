@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+const QString MainWindowTest::kNoDevice = QStringLiteral("/nonexistent/ttyUSB9");
+
 namespace {
 const QString kApp = QStringLiteral("Pellucor");
 
@@ -64,7 +66,7 @@ NoModalExpected::~NoModalExpected() = default;
 MainWindowTest::MainWindowTest()
     : dataEnvironment_("XDG_DATA_HOME", QFile::encodeName(dataHome_.path())),
       clock_(StartTime(), 5000000) {
-    LinkPort(3, dataHome_.path() + QStringLiteral("/no-such-device"));
+    LinkPort(3, kNoDevice);
 }
 
 double MainWindowTest::StartTime() {

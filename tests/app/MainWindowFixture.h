@@ -77,11 +77,14 @@ platform::ElasticPanel& Panel(const frmMain& w, const QString& prefix, int index
 QAction& Action(const frmMain& w, const QString& prefix, int index);
 
 // The main window on its own registry, clock, locale and settings folders, started as the
-// program starts it. Port 3 leads nowhere unless a test links it, so no serial port of the
-// machine is ever opened.
+// program starts it. Port 3 leads to kNoDevice unless a test links it, so no serial port of
+// the machine is ever opened.
 class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest();
+
+    // Where port 3 leads unless a test links it elsewhere: a device that is not there.
+    static const QString kNoDevice;
 
     // The start-up's date-time: a Tuesday morning.
     static double StartTime();

@@ -45,7 +45,8 @@ TEST_F(MainWindowTest, FirstStartOnAnEmptyRegistry) {
     EXPECT_TRUE(Panel(w, "elaHeader").isHidden());
     EXPECT_TRUE(Panel(w, "elaScroller").isHidden());
     EXPECT_EQ(Panel(w, "elaWindow").Caption(),
-              "Unable to communicate on COM3:\r\nDouble click to modify settings...");
+              "Unable to communicate on COM3: /nonexistent/ttyUSB9\r\n"
+              "Double click to modify settings...");
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
     EXPECT_TRUE(SameIcon(modSysTray::TrayIcon().hIcon, w.imlIcons().ListImages("KILLAWATT")));
@@ -173,18 +174,18 @@ TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
 }
 
-TEST_F(MainWindowTest, ShowAtLaunchOffStartsInTheTray) {
+TEST_F(MainWindowTest, ShowAtLaunchOffStillShowsTheWindowWithoutATray) {
+    // Hidden in a notification area that is not there, the program could not be reached.
+    ASSERT_FALSE(modSysTray::IsTrayAvailable());
     StoreSetting("ShowAtLaunch", "False");
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     frmMain& w = Start();
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
-    // The tick runs all the same.
     w.tmrUpdate_Timer();
     EXPECT_TRUE(w.colKillAWatts().Item(1)->IsReceiving());
-    EXPECT_FALSE(w.isVisible());
 }
 
 // ---------------------------------------------------------------------------------------------

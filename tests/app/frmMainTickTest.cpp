@@ -103,13 +103,17 @@ TEST_F(MainWindowTest, PageWindowMessages) {
     };
     const Case cases[] = {
         {"port closed", false, 3, true,
-         "Unable to communicate on COM3:\r\nDouble click to modify settings..."},
+         "Unable to communicate on COM3: /nonexistent/ttyUSB9\r\nDouble click to modify "
+         "settings..."},
         {"port 12 closed, no meter", false, 12, false,
-         "Unable to communicate on COM12:\r\nDouble click to modify settings..."},
+         "Unable to communicate on COM12: /nonexistent/com12\r\nDouble click to modify "
+         "settings..."},
+        {"port 200, which has no device", false, 200, true,
+         "Unable to communicate on COM200: no device\r\nDouble click to modify settings..."},
         {"no meter", true, 3, false, "No Kill-A-Watts have been added\r\nDouble click to add..."},
         {"a meter", true, 3, true, nullptr},
     };
-    LinkPort(12, dataHome_.path() + "/nothing");
+    LinkPort(12, "/nonexistent/com12");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreSetting("PortNum", QString::number(c.port));
@@ -136,7 +140,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
     };
     const Case cases[] = {
         {"port closed", false, true, true, 60, 100,
-         "Pellucor: Unable to communicate on COM3:", "KILLAWATT"},
+         "Pellucor: Unable to communicate on COM3: /nonexistent/ttyUSB9", "KILLAWATT"},
         {"no meter", true, false, false, 0, 0, "Pellucor: No Kill-A-Watts have been added",
          "KILLAWATT"},
         {"not receiving", true, true, false, 60, 100, "Pellucor: No data is being received",

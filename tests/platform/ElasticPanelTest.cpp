@@ -159,3 +159,22 @@ TEST(ElasticPanel, ClickDoesNotReachThePanelBelow) {
     QTest::mouseDClick(&window, Qt::LeftButton, {}, {80, 80});
     EXPECT_EQ(windowDoubleClicks.count(), 1);
 }
+
+TEST(ElasticPanel, APictureButtonIsPressedWithSpaceOrEnter) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        ElasticPanel button;
+        button.setFocusPolicy(Qt::StrongFocus);
+        Recorder recorder(button);
+        QTest::keyPress(&button, key);
+        QTest::keyPress(&button, key, Qt::NoModifier, -1);  // held down: no second press
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&button, &repeat);
+        QTest::keyRelease(&button, key);
+        EXPECT_EQ(recorder.events, QStringList({"down", "up", "click"})) << key;
+    }
+    // A panel that takes no focus (a page, a frame) is no button.
+    ElasticPanel page;
+    Recorder recorder(page);
+    QTest::keyClick(&page, Qt::Key_Space);
+    EXPECT_TRUE(recorder.events.isEmpty());
+}

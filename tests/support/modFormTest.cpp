@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -62,9 +63,9 @@ TEST_F(WindowSettings, LoadPlacesTheForm) {
          Qt::WindowNoState},
         {"-1500,-750,6000,4500,0",
          0,
-         {-100, -50},
+         {0, 0},
          {400, 300},
-         Qt::WindowNoState},  // left of it: kept
+         Qt::WindowNoState},  // left of it: brought back onto it
         {"-1,-1,6000,4500,0",
          0,
          centred,
@@ -94,6 +95,30 @@ TEST_F(WindowSettings, LoadPlacesTheForm) {
         EXPECT_EQ(form.pos(), c.pos) << c.stored;
         EXPECT_EQ(form.size(), c.size) << c.stored;
         EXPECT_EQ(form.windowState(), c.state) << c.stored;
+    }
+}
+
+TEST(KeepOnScreen, TheWholeWindowStandsOnTheAvailableArea) {
+    const QRect full(0, 0, 800, 600);
+    const QRect panelBelow(0, 0, 800, 560);
+    const QRect panelLeft(48, 0, 752, 600);
+    const QRect secondScreen(800, 0, 1024, 768);
+    const struct {
+        QRect frame;
+        QRect available;
+        QPoint place;
+    } cases[] = {
+        {{100, 100, 300, 200}, full, {100, 100}},        // inside: stays
+        {{100, 400, 300, 200}, panelBelow, {100, 360}},  // its bottom under the panel
+        {{0, 0, 300, 200}, panelLeft, {48, 0}},          // behind a panel on the left
+        {{700, -50, 300, 200}, full, {500, 0}},          // over two edges
+        {{-300, 100, 300, 200}, full, {0, 100}},         // wholly off the screen
+        {{10, 10, 900, 700}, full, {0, 0}},              // larger than the screen
+        {{1500, 700, 300, 200}, secondScreen, {1500, 568}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeepOnScreen(c.frame, c.available), c.place)
+            << c.frame.x() << "," << c.frame.y() << " on " << c.available.x();
     }
 }
 
