@@ -78,10 +78,6 @@ long FromErrno(int error) {
                                                                : RegistryError::RegistryIoFailed;
 }
 
-QString Fold(const QString& name) {
-    return RegistryFoldName(name);
-}
-
 // A prepared statement borrowed from the store's cache; it is reset when the borrow ends.
 class Statement {
 public:
@@ -395,7 +391,7 @@ long FindChild(int64_t parent, const QString& name, int64_t& id) {
     Prepared prepared("SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
-    select.Bind(parent).Bind(Fold(name));
+    select.Bind(parent).Bind(RegistryFoldName(name));
     const int rc = select.Step();
     if (rc == SQLITE_ROW) {
         id = select.Int(0);
@@ -408,7 +404,7 @@ long AddChild(int64_t parent, const QString& name, int64_t& id) {
     Prepared prepared("INSERT INTO reg_keys(parent, name, fold) VALUES (?, ?, ?)");
     if (prepared.error) return prepared.error;
     Statement insert(prepared.statement);
-    const long error = insert.Bind(parent).Bind(name).Bind(Fold(name)).Run();
+    const long error = insert.Bind(parent).Bind(name).Bind(RegistryFoldName(name)).Run();
     if (error == RegistryError::Success) id = Store::Instance().LastInsertId();
     return error;
 }
@@ -564,7 +560,7 @@ long RegistryKey::QueryValue(const QString& name, uint32_t& type, QByteArray& da
     Prepared prepared("SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
-    const int rc = select.Bind(id_).Bind(Fold(name)).Step();
+    const int rc = select.Bind(id_).Bind(RegistryFoldName(name)).Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::FileNotFound : FromSqlite(rc);
     type = static_cast<uint32_t>(select.Int(0));
     data = select.Blob(1);
@@ -584,7 +580,7 @@ long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray&
         return Statement(prepared.statement)
             .Bind(id_)
             .Bind(name)
-            .Bind(Fold(name))
+            .Bind(RegistryFoldName(name))
             .Bind(int64_t{type})
             .BindBlob(data)
             .Run();
@@ -597,7 +593,8 @@ long RegistryKey::DeleteValue(const QString& name) {
         if (error) return error;
         Prepared prepared("DELETE FROM reg_values WHERE key = ? AND fold = ?");
         if (prepared.error) return prepared.error;
-        const long result = Statement(prepared.statement).Bind(id_).Bind(Fold(name)).Run();
+        const long result =
+            Statement(prepared.statement).Bind(id_).Bind(RegistryFoldName(name)).Run();
         if (result) return result;
         return Store::Instance().Changes() == 0 ? RegistryError::FileNotFound
                                                 : RegistryError::Success;
