@@ -6,6 +6,7 @@
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
 #include "platform/Random.h"
+#include "platform/Registry.h"
 #include "support/StoredText.h"
 #include "support/modArray.h"
 #include "support/modDate.h"
@@ -517,14 +518,15 @@ QVariant ReadBack(Kind kind, const QString& text) {
 
 bool clsKillAWatt::SaveSettings(const QString& section) const {
     const QString app = platform::ProgramTitle();
-    bool written = true;
+    bool saved = true;
     for (const StoredValue& v : StoredValues()) {
         QVariant value = v.get(*this);
         if (v.kind == Kind::Array)
             value = modArray::ArrayJoin(value.value<DoubleArray>(), QStringLiteral(","));
-        written = modRegistry::SaveSetting(app, section, v.name, value) && written;
+        // A value that cannot be written must not stop the others.
+        saved = modRegistry::SaveSetting(app, section, v.name, value) && saved;
     }
-    return written;
+    return saved;
 }
 
 bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {
@@ -533,6 +535,7 @@ bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {
     std::vector<const StoredValue*> order;
     for (const StoredValue& v : StoredValues()) order.push_back(&v);
     std::swap(order[9], order[10]);  // NominalVoltage before VoltageScaler
+    QStringList unreadable;
     for (const StoredValue* v : order) {
         const QString defaultText =
             v->kind == Kind::Array ? QString() : StoredText::FormatValue(v->get(*this));
@@ -540,28 +543,42 @@ bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {
         if (v->kind == Kind::Array && text.isEmpty()) continue;  // no array: the level stays
         const QVariant value = ReadBack(v->kind, text);
         if (!value.isValid()) {
-            if (failure && failure->isEmpty())
-                *failure =
-                    QStringLiteral("The stored value \"%1\" of \"%2\" could not be read: \"%3\"")
-                        .arg(v->name, section, text);
+            unreadable.append(
+                QStringLiteral("The stored value \"%1\" of \"%2\" could not be read: \"%3\"")
+                    .arg(v->name, section, text));
             continue;
         }
         v->set(*this, value);
     }
+    if (failure) *failure = unreadable.join(QStringLiteral("\r\n"));
     return true;
 }
 
+namespace {
+
+// A key name the store takes: the base cut to leave room for the suffix, which stays whole,
+// and never between the two halves of a surrogate pair.
+QString FittedSubkey(const QString& base, const QString& suffix) {
+    const qsizetype room = platform::kMaxKeyNameLength - suffix.size();
+    QString subkey = base.left(room);
+    if (subkey.size() == room && subkey.back().isHighSurrogate()) subkey.chop(1);
+    return subkey + suffix;
+}
+
+}  // namespace
+
 QStringList KillAWattSubkeys(const QStringList& names) {
     QStringList subkeys;
-    QSet<QString> taken;  // case-folded, as the registry compares key names
+    QSet<QString> taken;  // folded as the store folds key names
     for (const QString& name : names) {
         QString base = name;
         base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        base.replace(QChar(u'\0'), QChar::ReplacementCharacter);  // the store refuses a NUL
         if (base.trimmed().isEmpty()) base = QStringLiteral("(no name)");
-        QString subkey = base;
-        for (int n = 2; taken.contains(subkey.toCaseFolded()); ++n)
-            subkey = QStringLiteral("%1 (%2)").arg(base).arg(n);
-        taken.insert(subkey.toCaseFolded());
+        QString subkey = FittedSubkey(base, QString());
+        for (int n = 2; taken.contains(platform::RegistryFoldName(subkey)); ++n)
+            subkey = FittedSubkey(base, QStringLiteral(" (%1)").arg(n));
+        taken.insert(platform::RegistryFoldName(subkey));
         subkeys.append(subkey);
     }
     return subkeys;

@@ -28,10 +28,11 @@ enum HistoryInterval : int32_t { Minute = 0, Hour, Day, Week, Month, Year };
 inline constexpr int32_t kHistoryIntervals = 6;
 
 // The registry subkeys of "KillAWatts" for meters of these names, in the same order. A name
-// is a registry key path only after "\" is replaced, an empty name gets one, and names that
-// fold to the same key (they differ in case, or not at all) are told apart by " (2)",
-// " (3)", ..., so that no meter overwrites another at exit. The load reads the real name back
-// from the value "Name".
+// is a registry key name only after "\" (and a NUL) is replaced and it is cut to the store's
+// 255 characters, an empty name gets one, and names that the store folds to the same key
+// (they differ in case, or not at all) are told apart by " (2)", " (3)", ..., kept whole at
+// the end of a cut name, so that no meter overwrites another at exit. The load reads the real
+// name back from the value "Name".
 QStringList KillAWattSubkeys(const QStringList& names);
 
 // One Kill-A-Watt channel, identified by its radio's 16-bit source address: calibration, the
@@ -41,13 +42,13 @@ class clsKillAWatt {
 public:
     clsKillAWatt();
 
-    // Writes the meter's 47 values into a section of the settings store; false when any
-    // write failed (the others are still tried).
+    // Writes the meter's 47 values into a section of the settings store; false when any of
+    // them could not be written (the others are still tried).
     bool SaveSettings(const QString& section) const;
     // Reads them back; false (and nothing changed) when the section does not exist. Each
     // value converts on its own: one that cannot be read keeps the member as it was, the
-    // rest still load, and *failure (when given) receives a description of the first such
-    // value for the caller to report.
+    // rest still load, and *failure (when given) receives one line per such value, joined by
+    // CR LF (empty when every value was read), for the caller to report.
     bool LoadSettings(const QString& section, QString* failure = nullptr);
 
     bool AlarmActive() const { return alarmActive_; }

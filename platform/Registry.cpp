@@ -27,7 +27,7 @@ constexpr int64_t kLocalMachineId = 2;
 
 // Keys and values each carry their name as given and its folded form, on which the unique
 // indexes, the lookups and the sort order of subkeys rest. Value rows are numbered as they
-// are created, which is their enumeration order; an overwrite keeps the row.
+// are created, which is their enumeration order (indexed per key); an overwrite keeps the row.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -43,6 +43,7 @@ CREATE TABLE IF NOT EXISTS reg_values(
     type INTEGER NOT NULL,
     data BLOB NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS reg_values_name ON reg_values(key, fold);
+CREATE INDEX IF NOT EXISTS reg_values_order ON reg_values(key, seq);
 INSERT OR IGNORE INTO reg_keys(id, parent, name, fold) VALUES
     (1, NULL, 'HKEY_CURRENT_USER', ''),
     (2, NULL, 'HKEY_LOCAL_MACHINE', '');
@@ -75,15 +76,6 @@ long FromSqlite(int rc) {
 long FromErrno(int error) {
     return error == EACCES || error == EPERM || error == EROFS ? RegistryError::AccessDenied
                                                                : RegistryError::RegistryIoFailed;
-}
-
-// Simple (one to one) upper-casing per character, as the registry compares names: "ß" stays
-// one character and never matches "SS".
-QString Fold(const QString& name) {
-    QList<uint> characters = name.toUcs4();
-    for (uint& c : characters) c = QChar::toUpper(c);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
-                             characters.size());
 }
 
 // A prepared statement borrowed from the store's cache; it is reset when the borrow ends.
@@ -149,7 +141,11 @@ public:
     // store cannot be opened, the statement not prepared, or the open transaction has failed.
     sqlite3_stmt* Prepare(const char* sql, long& error) {
         error = Usable();
-        if (error != RegistryError::Success) return nullptr;
+        return error == RegistryError::Success ? Cached(sql, error) : nullptr;
+    }
+
+    // The statement for sql, prepared once per connection.
+    sqlite3_stmt* Cached(const char* sql, long& error) {
         auto found = statements_.find(sql);
         if (found != statements_.end()) return found->second;
         sqlite3_stmt* statement = nullptr;
@@ -163,8 +159,37 @@ public:
         return statement;
     }
 
+    // Runs a cached statement that returns no rows, on the connection as it is.
+    long RunCached(const char* sql) {
+        long error = RegistryError::Success;
+        sqlite3_stmt* statement = Cached(sql, error);
+        if (error != RegistryError::Success) return error;
+        error = FromSqlite(sqlite3_step(statement));
+        sqlite3_reset(statement);
+        return error;
+    }
+
     int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
+
+    // A number that moves whenever the store may have changed since it was last asked: with
+    // every row this connection writes or rolls back, with every commit of another process
+    // (SQLite's data version) and with every new connection. Never 0.
+    long Version(uint64_t& version) {
+        long error = RegistryError::Success;
+        sqlite3_stmt* statement = Prepare("PRAGMA data_version", error);
+        if (error != RegistryError::Success) return error;
+        const int rc = sqlite3_step(statement);
+        const int64_t others = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_reset(statement);
+        if (rc != SQLITE_ROW) return FromSqlite(rc);
+        if (others != othersVersion_) {
+            othersVersion_ = others;
+            ++version_;
+        }
+        version = version_;
+        return RegistryError::Success;
+    }
 
     // Begins the outermost transaction or a savepoint inside it; depth is the new depth. When
     // beginning fails, the scope still counts, and every call inside it fails with the same
@@ -201,7 +226,20 @@ public:
             const std::string name = SavepointName(depth_);
             Execute("ROLLBACK TO " + name);
             Execute("RELEASE " + name);
+            ++version_;
         }
+    }
+
+    // Outside a transaction, the statements of one call read one snapshot and take the file's
+    // read lock once, instead of once each; false when there was nothing to begin.
+    bool BeginRead() {
+        if (depth_ != 0 || reading_ || Connect() != RegistryError::Success) return false;
+        reading_ = RunCached("BEGIN") == RegistryError::Success;
+        return reading_;
+    }
+    void EndRead() {
+        RunCached("COMMIT");
+        reading_ = false;
     }
 
     void Close() {
@@ -211,6 +249,7 @@ public:
         db_ = nullptr;
         path_.clear();
         depth_ = 0;
+        reading_ = false;
         failure_ = RegistryError::Success;
     }
 
@@ -229,7 +268,7 @@ private:
     // Inside a transaction, the transaction must still be there: SQLite ends one by itself
     // after some failures (a full disk), and later statements must not run on their own.
     long Usable() {
-        if (depth_ == 0) return Connect();
+        if (depth_ == 0) return reading_ ? RegistryError::Success : Connect();
         if (failure_ == RegistryError::Success && sqlite3_get_autocommit(db_)) {
             const long error = FromSqlite(sqlite3_errcode(db_));
             failure_ = error != RegistryError::Success ? error : RegistryError::RegistryIoFailed;
@@ -240,6 +279,11 @@ private:
     void RollbackAll() {
         if (db_ && !sqlite3_get_autocommit(db_)) Execute("ROLLBACK");
         failure_ = RegistryError::Success;
+        ++version_;
+    }
+
+    static void RowChanged(void* store, int, const char*, const char*, sqlite3_int64) {
+        ++static_cast<Store*>(store)->version_;
     }
 
     long Connect() {
@@ -256,6 +300,8 @@ private:
             return error;
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_update_hook(db_, &Store::RowChanged, this);
+        ++version_;
         // WAL keeps readers and the writer apart and survives a killed process; NORMAL sync
         // keeps every commit through a crash of the program (only a power cut may lose the
         // last ones, never consistency); deleted settings are overwritten on disk.
@@ -300,6 +346,9 @@ private:
     std::map<const char*, sqlite3_stmt*> statements_;
     int depth_ = 0;
     long failure_ = RegistryError::Success;  // why the open transaction can no longer commit
+    bool reading_ = false;                   // inside a call's read scope
+    uint64_t version_ = 1;
+    int64_t othersVersion_ = 0;
 };
 
 // Borrows the statement for sql; on failure error is set and the statement must not be used.
@@ -322,9 +371,9 @@ long RootId(uint32_t root, int64_t& id) {
     }
 }
 
-// The names along a path; the empty path names the root itself, and one trailing "\" is
-// tolerated as the registry does.
-long SplitPath(const QString& path, QStringList& names) {
+// The names along a path; the empty path names the key it starts from, and one trailing "\"
+// is tolerated as the registry does. Names that are to be created must not hold a NUL.
+long SplitPath(const QString& path, bool create, QStringList& names) {
     names.clear();
     if (path.isEmpty()) return RegistryError::Success;
     QString trimmed = path;
@@ -332,7 +381,8 @@ long SplitPath(const QString& path, QStringList& names) {
     names = trimmed.split(u'\\');
     for (const QString& name : names) {
         if (name.isEmpty()) return RegistryError::BadPathname;
-        if (name.size() > kMaxKeyNameLength) return RegistryError::InvalidParameter;
+        if (name.size() > kMaxKeyNameLength || (create && name.contains(QChar(u'\0'))))
+            return RegistryError::InvalidParameter;
     }
     return RegistryError::Success;
 }
@@ -341,7 +391,7 @@ long FindChild(int64_t parent, const QString& name, int64_t& id) {
     Prepared prepared("SELECT id FROM reg_keys WHERE parent = ? AND fold = ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
-    select.Bind(parent).Bind(Fold(name));
+    select.Bind(parent).Bind(RegistryFoldName(name));
     const int rc = select.Step();
     if (rc == SQLITE_ROW) {
         id = select.Int(0);
@@ -354,16 +404,16 @@ long AddChild(int64_t parent, const QString& name, int64_t& id) {
     Prepared prepared("INSERT INTO reg_keys(parent, name, fold) VALUES (?, ?, ?)");
     if (prepared.error) return prepared.error;
     Statement insert(prepared.statement);
-    const long error = insert.Bind(parent).Bind(name).Bind(Fold(name)).Run();
+    const long error = insert.Bind(parent).Bind(name).Bind(RegistryFoldName(name)).Run();
     if (error == RegistryError::Success) id = Store::Instance().LastInsertId();
     return error;
 }
 
-// Walks the path from the root; with create, every missing key is added on the way.
-long Resolve(uint32_t root, const QString& path, bool create, int64_t& id) {
+// Walks the path from the key from; with create, every missing key is added on the way.
+long Walk(int64_t from, const QString& path, bool create, int64_t& id) {
     QStringList names;
-    long error = SplitPath(path, names);
-    if (error == RegistryError::Success) error = RootId(root, id);
+    long error = SplitPath(path, create, names);
+    id = from;
     for (const QString& name : names) {
         if (error != RegistryError::Success) break;
         const int64_t parent = id;
@@ -371,6 +421,12 @@ long Resolve(uint32_t root, const QString& path, bool create, int64_t& id) {
         if (error == RegistryError::FileNotFound && create) error = AddChild(parent, name, id);
     }
     return error;
+}
+
+long Resolve(uint32_t root, const QString& path, bool create, int64_t& id) {
+    int64_t rootId = 0;
+    const long error = RootId(root, rootId);
+    return error ? error : Walk(rootId, path, create, id);
 }
 
 long KeyExists(int64_t id) {
@@ -428,26 +484,67 @@ long Atomically(Body body) {
     return error == RegistryError::Success ? transaction.Commit() : error;
 }
 
+// Deletes the key at path below the key from (never from itself) with its values, when it
+// has no subkeys.
+long DeleteBelow(int64_t from, const QString& path) {
+    return Atomically([&]() -> long {
+        int64_t id = 0;
+        if (const long error = Walk(from, path, false, id)) return error;
+        if (id == from) return RegistryError::AccessDenied;
+        bool children = false;
+        if (const long error = HasChildren(id, children)) return error;
+        if (children) return RegistryError::AccessDenied;
+        if (const long error = RunOnKey("DELETE FROM reg_values WHERE key = ?", id)) return error;
+        return RunOnKey("DELETE FROM reg_keys WHERE id = ?", id);
+    });
+}
+
 }  // namespace
 
+QString RegistryFoldName(const QString& name) {
+    QList<uint> characters = name.toUcs4();
+    for (uint& c : characters) c = QChar::toUpper(c);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
+                             characters.size());
+}
+
 long RegistryKey::Open(uint32_t root, const QString& path, uint32_t access, RegistryKey& key) {
+    const RegistrySnapshot read;
     int64_t id = 0;
     const long error = Resolve(root, path, false, id);
-    if (error == RegistryError::Success) {
-        key.id_ = id;
-        key.access_ = access;
-    }
+    if (error == RegistryError::Success) key = RegistryKey(id, access);
     return error;
 }
 
 long RegistryKey::Create(uint32_t root, const QString& path, uint32_t access, RegistryKey& key) {
     int64_t id = 0;
     const long error = Atomically([&] { return Resolve(root, path, true, id); });
-    if (error == RegistryError::Success) {
-        key.id_ = id;
-        key.access_ = access;
-    }
+    if (error == RegistryError::Success) key = RegistryKey(id, access);
     return error;
+}
+
+long RegistryKey::OpenSubKey(const QString& path, uint32_t access, RegistryKey& key) const {
+    const RegistrySnapshot read;
+    int64_t id = 0;
+    long error = Check(0);
+    if (error == RegistryError::Success) error = Walk(id_, path, false, id);
+    if (error == RegistryError::Success) key = RegistryKey(id, access);
+    return error;
+}
+
+long RegistryKey::CreateSubKey(const QString& path, uint32_t access, RegistryKey& key) const {
+    int64_t id = 0;
+    const long error = Atomically([&]() -> long {
+        const long checked = Check(KEY_CREATE_SUB_KEY);
+        return checked ? checked : Walk(id_, path, true, id);
+    });
+    if (error == RegistryError::Success) key = RegistryKey(id, access);
+    return error;
+}
+
+long RegistryKey::DeleteSubKey(const QString& path) const {
+    const long error = Check(0);
+    return error ? error : DeleteBelow(id_, path);
 }
 
 long RegistryKey::Check(uint32_t right) const {
@@ -457,12 +554,13 @@ long RegistryKey::Check(uint32_t right) const {
 }
 
 long RegistryKey::QueryValue(const QString& name, uint32_t& type, QByteArray& data) const {
+    const RegistrySnapshot read;
     long error = Check(KEY_QUERY_VALUE);
     if (error) return error;
     Prepared prepared("SELECT type, data FROM reg_values WHERE key = ? AND fold = ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
-    const int rc = select.Bind(id_).Bind(Fold(name)).Step();
+    const int rc = select.Bind(id_).Bind(RegistryFoldName(name)).Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::FileNotFound : FromSqlite(rc);
     type = static_cast<uint32_t>(select.Int(0));
     data = select.Blob(1);
@@ -470,7 +568,8 @@ long RegistryKey::QueryValue(const QString& name, uint32_t& type, QByteArray& da
 }
 
 long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray& data) {
-    if (name.size() > kMaxValueNameLength) return RegistryError::InvalidParameter;
+    if (name.size() > kMaxValueNameLength || name.contains(QChar(u'\0')))
+        return RegistryError::InvalidParameter;
     return Atomically([&]() -> long {
         const long error = Check(KEY_SET_VALUE);
         if (error) return error;
@@ -481,7 +580,7 @@ long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray&
         return Statement(prepared.statement)
             .Bind(id_)
             .Bind(name)
-            .Bind(Fold(name))
+            .Bind(RegistryFoldName(name))
             .Bind(int64_t{type})
             .BindBlob(data)
             .Run();
@@ -494,41 +593,65 @@ long RegistryKey::DeleteValue(const QString& name) {
         if (error) return error;
         Prepared prepared("DELETE FROM reg_values WHERE key = ? AND fold = ?");
         if (prepared.error) return prepared.error;
-        const long result = Statement(prepared.statement).Bind(id_).Bind(Fold(name)).Run();
+        const long result =
+            Statement(prepared.statement).Bind(id_).Bind(RegistryFoldName(name)).Run();
         if (result) return result;
         return Store::Instance().Changes() == 0 ? RegistryError::FileNotFound
                                                 : RegistryError::Success;
     });
 }
 
+// The step after the cursor's goes on from the cursor's name or row; any other index, or any
+// change of the store since, counts from the start.
 long RegistryKey::EnumKey(uint32_t index, QString& name) const {
-    const long error = Check(KEY_ENUMERATE_SUB_KEYS);
+    const RegistrySnapshot read;
+    long error = Check(KEY_ENUMERATE_SUB_KEYS);
+    uint64_t version = 0;
+    if (error == RegistryError::Success) error = Store::Instance().Version(version);
     if (error) return error;
-    Prepared prepared("SELECT name FROM reg_keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    const bool onward = keyCursor_.version == version && index == keyCursor_.index + 1;
+    Prepared prepared(onward ? "SELECT name, fold FROM reg_keys WHERE parent = ? AND fold > ? "
+                               "ORDER BY fold LIMIT 1"
+                             : "SELECT name, fold FROM reg_keys WHERE parent = ? "
+                               "ORDER BY fold LIMIT 1 OFFSET ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
-    const int rc = select.Bind(id_).Bind(int64_t{index}).Step();
+    select.Bind(id_);
+    onward ? select.Bind(keyCursor_.fold) : select.Bind(int64_t{index});
+    keyCursor_ = Cursor();
+    const int rc = select.Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::NoMoreItems : FromSqlite(rc);
     name = select.Text(0);
+    keyCursor_ = {version, index, select.Text(1), 0};
     return RegistryError::Success;
 }
 
 long RegistryKey::EnumValue(uint32_t index, RegistryValue& value) const {
-    const long error = Check(KEY_QUERY_VALUE);
+    const RegistrySnapshot read;
+    long error = Check(KEY_QUERY_VALUE);
+    uint64_t version = 0;
+    if (error == RegistryError::Success) error = Store::Instance().Version(version);
     if (error) return error;
-    Prepared prepared(
-        "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+    const bool onward = valueCursor_.version == version && index == valueCursor_.index + 1;
+    Prepared prepared(onward ? "SELECT name, type, data, seq FROM reg_values "
+                               "WHERE key = ? AND seq > ? ORDER BY seq LIMIT 1"
+                             : "SELECT name, type, data, seq FROM reg_values "
+                               "WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
     if (prepared.error) return prepared.error;
     Statement select(prepared.statement);
-    const int rc = select.Bind(id_).Bind(int64_t{index}).Step();
+    select.Bind(id_).Bind(onward ? valueCursor_.row : int64_t{index});
+    valueCursor_ = Cursor();
+    const int rc = select.Step();
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? RegistryError::NoMoreItems : FromSqlite(rc);
     value.name = select.Text(0);
     value.type = static_cast<uint32_t>(select.Int(1));
     value.data = select.Blob(2);
+    valueCursor_ = {version, index, QString(), select.Int(3)};
     return RegistryError::Success;
 }
 
 long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
+    const RegistrySnapshot read;
     long error = Check(KEY_QUERY_VALUE);
     if (error) return error;
     Children keys, values;
@@ -541,18 +664,9 @@ long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
 }
 
 long RegistryDeleteKey(uint32_t root, const QString& path) {
-    return Atomically([&]() -> long {
-        int64_t rootId = 0;
-        if (const long error = RootId(root, rootId)) return error;
-        int64_t id = 0;
-        if (const long error = Resolve(root, path, false, id)) return error;
-        if (id == rootId) return RegistryError::AccessDenied;
-        bool children = false;
-        if (const long error = HasChildren(id, children)) return error;
-        if (children) return RegistryError::AccessDenied;
-        if (const long error = RunOnKey("DELETE FROM reg_values WHERE key = ?", id)) return error;
-        return RunOnKey("DELETE FROM reg_keys WHERE id = ?", id);
-    });
+    int64_t rootId = 0;
+    const long error = RootId(root, rootId);
+    return error ? error : DeleteBelow(rootId, path);
 }
 
 QByteArray RegistryStringData(const QString& text) {
@@ -576,6 +690,17 @@ QString RegistryDataText(const QByteArray& data) {
     return text;
 }
 
+QString RegistryValueText(uint32_t type, const QByteArray& data) {
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ:
+        case REG_MULTI_SZ:
+            return RegistryDataText(data);
+        default:
+            return QString::fromUtf8(data);
+    }
+}
+
 QString RegistryStorePath() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is to be ignored, as the XDG base directories say.
@@ -596,6 +721,12 @@ long RegistryTransaction::Commit() {
     if (finished_) return RegistryError::InvalidHandle;
     finished_ = true;
     return Store::Instance().Commit(depth_);
+}
+
+RegistrySnapshot::RegistrySnapshot() : active_(Store::Instance().BeginRead()) {}
+
+RegistrySnapshot::~RegistrySnapshot() {
+    if (active_) Store::Instance().EndRead();
 }
 
 struct ScopedRegistryStore::Folder {
@@ -632,7 +763,7 @@ QString RegistryErrorText(long error) {
         case RegistryError::AccessDenied:
             return QStringLiteral("Access is denied.");
         case RegistryError::InvalidParameter:
-            return QStringLiteral("A name is too long.");
+            return QStringLiteral("A name is too long or holds a NUL character.");
         case RegistryError::DiskFull:
             return QStringLiteral("There is not enough space on the disk.");
         case RegistryError::BadPathname:

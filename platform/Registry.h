@@ -11,7 +11,9 @@
 // case-insensitive and case-preserving, "\" is the only separator in a path, subkeys are
 // listed in sorted order and values in the order they were first created. Every call returns
 // 0 for success or one of the classic error numbers below, and every call is atomic; a
-// RegistryTransaction groups calls so that a crash leaves all of them or none.
+// RegistryTransaction groups calls so that a crash leaves all of them or none. Lookups are
+// indexed and an enumeration goes on from its previous step, so a call costs what it touches:
+// the names along its path, or one name or value per enumeration step.
 namespace platform {
 
 inline constexpr uint32_t HKEY_CURRENT_USER = 0x80000001;
@@ -39,7 +41,7 @@ inline constexpr long Success = 0;
 inline constexpr long FileNotFound = 2;       // no such key or value
 inline constexpr long AccessDenied = 5;       // the key lacks the right, or still has subkeys
 inline constexpr long InvalidHandle = 6;      // an unknown root or a key that is not open
-inline constexpr long InvalidParameter = 87;  // a name too long
+inline constexpr long InvalidParameter = 87;  // a name too long, or one holding a NUL
 inline constexpr long DiskFull = 112;
 inline constexpr long BadPathname = 161;  // an empty name inside a path
 inline constexpr long Busy = 170;         // another process held the store too long
@@ -66,6 +68,10 @@ struct RegistryKeyInfo {
     uint32_t maxValueDataSize = 0;    // bytes
 };
 
+// A name as the store compares and sorts it: every character upper-cased on its own (simple
+// case mapping), so "ß" stays one character and never matches "SS", and "ı" matches "i".
+QString RegistryFoldName(const QString& name);
+
 // An open key. It holds no resource of the store: closing it (or destroying it) only forgets
 // it, and a key deleted while open answers KeyDeleted.
 class RegistryKey {
@@ -74,13 +80,22 @@ public:
 
     // Opens an existing key; an empty path opens the root itself.
     static long Open(uint32_t root, const QString& path, uint32_t access, RegistryKey& key);
-    // Opens the key, creating it and every missing key along the path first.
+    // Opens the key, creating it and every missing key along the path first. A name holding a
+    // NUL is refused (InvalidParameter): no later call could name such a key. Keys left with
+    // one by older versions can still be opened, enumerated and deleted.
     static long Create(uint32_t root, const QString& path, uint32_t access, RegistryKey& key);
+
+    // The same for a path below this key, which walks only the names of that path.
+    long OpenSubKey(const QString& path, uint32_t access, RegistryKey& key) const;
+    long CreateSubKey(const QString& path, uint32_t access, RegistryKey& key) const;
+    // Deletes a key below this one with its values, as RegistryDeleteKey does.
+    long DeleteSubKey(const QString& path) const;
 
     bool IsOpen() const { return id_ != 0; }
     void Close() { id_ = 0; }
 
     long QueryValue(const QString& name, uint32_t& type, QByteArray& data) const;
+    // A name holding a NUL is refused (InvalidParameter).
     long SetValue(const QString& name, uint32_t type, const QByteArray& data);
     long DeleteValue(const QString& name);
     // The index-th subkey's name in sorted order (case-insensitive), NoMoreItems past the end.
@@ -90,10 +105,22 @@ public:
     long QueryInfo(RegistryKeyInfo& info) const;
 
 private:
+    // Where the last enumeration step stood, so that the next index goes on from there instead
+    // of counting from the first name again; it holds only while the store is unchanged.
+    struct Cursor {
+        uint64_t version = 0;  // of the store when the step was taken; 0: no step yet
+        uint32_t index = 0;
+        QString fold;     // subkeys: the folded name at that index
+        int64_t row = 0;  // values: the row at that index
+    };
+
+    RegistryKey(int64_t id, uint32_t access) : id_(id), access_(access) {}
     long Check(uint32_t right) const;
 
     int64_t id_ = 0;
     uint32_t access_ = 0;
+    mutable Cursor keyCursor_;
+    mutable Cursor valueCursor_;
 };
 
 // Deletes a key below the root with its values; a key that has subkeys is not deleted
@@ -107,6 +134,11 @@ QString RegistryErrorText(long error);
 QByteArray RegistryStringData(const QString& text);
 // Text data decoded from UTF-16LE, every character kept (terminating and inner NULs too).
 QString RegistryDataText(const QByteArray& data);
+// Any value's data read as text, as a reader that does not look at the type sees them: the
+// text types (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) as UTF-16LE, every other type (REG_BINARY,
+// REG_DWORD, REG_NONE, ...) as bytes of UTF-8 text, so bytes of ASCII read as that ASCII.
+// Every character is kept, NULs included.
+QString RegistryValueText(uint32_t type, const QByteArray& data);
 
 // The store's file for the current environment: $XDG_CONFIG_HOME (or ~/.config), then
 // Brackwen/registry.sqlite. It is read again whenever no transaction is open, so a change of
@@ -132,6 +164,21 @@ public:
 private:
     int depth_ = 0;
     bool finished_ = false;
+};
+
+// The reads made while it lives see one state of the store and take the file's read lock
+// once, which makes a long series of reads (an export) both consistent and quicker; other
+// processes may still write meanwhile, and their changes are seen once it ends. Inside a
+// RegistryTransaction, or another snapshot, it does nothing. Only reads may be made in it.
+class RegistrySnapshot {
+public:
+    RegistrySnapshot();
+    ~RegistrySnapshot();
+    RegistrySnapshot(const RegistrySnapshot&) = delete;
+    RegistrySnapshot& operator=(const RegistrySnapshot&) = delete;
+
+private:
+    bool active_;
 };
 
 // Points the store at an empty store in a fresh temporary folder while it lives (by setting

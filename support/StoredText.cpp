@@ -95,6 +95,8 @@ double ParseNumber(const QString& text, bool* ok) {
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
         value = locale.toDouble(trimmed, &parsed);
     }
+    // "NaN" and "inf" spell no amount: taken as one, an account would stay NaN for good.
+    parsed = parsed && std::isfinite(value);
     if (ok) *ok = parsed;
     return parsed ? value : 0.0;
 }

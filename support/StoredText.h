@@ -24,7 +24,8 @@ namespace StoredText {
 // very large or very small magnitudes: 0.5, 120, 1E+308, 1E-05.
 QString FormatNumber(double value);
 
-// The stored form, else the locale's form (without group separators); ok tells which.
+// The stored form, else the locale's form (without group separators). A text that is no
+// finite number ("NaN", "inf", an overflow) does not convert; "1E+308" is a number.
 double ParseNumber(const QString& text, bool* ok);
 
 QString FormatBoolean(bool value);

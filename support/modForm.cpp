@@ -139,8 +139,8 @@ void LoadWindowSettings(QWidget* form, int16_t defaultState) {
     const QSize size(platform::TwipsToPixels(width), platform::TwipsToPixels(height));
     QPoint position(platform::TwipsToPixels(left), platform::TwipsToPixels(top));
     const QRect frame(position, IsSizable(form) ? size : form->frameGeometry().size());
-    if (const QScreen* screen = ScreenOf(frame))
-        position = KeepOnScreen(frame, screen->availableGeometry());
+    if (const QScreen* landing = ScreenOf(frame))
+        position = KeepOnScreen(frame, landing->availableGeometry());
     if (form->property(kStartUpPosition).toInt() != vbStartUpManual) {
         form->resize(size);  // the platform places it
     } else if (IsSizable(form)) {

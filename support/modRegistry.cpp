@@ -65,9 +65,9 @@ QString GetSetting(const QString& appName, const QString& section, const QString
     }
     uint32_t type = platform::REG_NONE;
     QByteArray data;
-    // The type is not examined: whatever the value holds is taken as text.
+    // Whatever the value holds is taken as text; the type only says how its bytes spell it.
     if (handle.QueryValue(ValueName(key), type, data) != Success) return defaultValue;
-    const QString text = UpToNul(platform::RegistryDataText(data));
+    const QString text = UpToNul(platform::RegistryValueText(type, data));
     return text.isEmpty() ? defaultValue : text;
 }
 

@@ -28,7 +28,8 @@ inline constexpr char16_t kLegacySettingsKey[] = u"Software\\Legacy Program Sett
 QString GetKeyPath(const QString& appName, const QString& section);
 
 // The text of value Key ("*": the unnamed value) up to its first NUL; Default when the
-// section or the value is missing or the text is empty.
+// section or the value is missing or the text is empty. A value of another type than text is
+// read through its bytes as text (platform::RegistryValueText).
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue);
 // Writes the text form of Value as REG_SZ, creating the section and every key above it.

@@ -190,6 +190,84 @@ TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
     EXPECT_EQ(small.VoltageScaler(), 0.75);
 }
 
+// Every value that does not convert is named on a line of its own, and keeps its member as
+// it was; a number that is not finite is no number.
+TEST(MeterPersistence, EveryUnreadableValueIsNamed) {
+    platform::ScopedRegistryStore store;
+    RegionalSettings::ScopedLocale pin("en_US");
+    const struct {
+        const char* name;
+        const char* text;
+    } stored[] = {
+        {"UsageToday", "NaN"},       {"UsageThisWeek", "nan"},   {"AlarmUpperLimit", "inf"},
+        {"AlarmLowerLimit", "-inf"}, {"PeakToday", "1E+308"},    {"UsageRecentHour", "1,nan,2"},
+        {"XBeeAddress", "40000"},    {"UsageThisMonth", "12.5"},
+    };
+    for (const auto& value : stored)
+        modRegistry::SaveSetting(kApp, kSection, value.name, QString::fromUtf8(value.text));
+    clsKillAWatt m;
+    m.SetAlarmUpperLimit(800);
+    m.SetUsage(ThisWeek, 7);
+    QString failure;
+    ASSERT_TRUE(m.LoadSettings(kSection, &failure));
+    const QStringList lines = failure.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5) << failure.toStdString();
+    for (const char* name : {"\"XBeeAddress\"", "\"AlarmUpperLimit\"", "\"AlarmLowerLimit\"",
+                             "\"UsageToday\"", "\"UsageThisWeek\""}) {
+        EXPECT_EQ(lines.filter(QString::fromUtf8(name)).size(), 1) << name;
+    }
+    EXPECT_EQ(m.XBeeAddress(), 0);
+    EXPECT_EQ(m.AlarmUpperLimit(), 800);
+    EXPECT_EQ(m.AlarmLowerLimit(), 0);
+    EXPECT_EQ(m.Usage(Today), 0);
+    EXPECT_EQ(m.Usage(ThisWeek), 7);
+    EXPECT_EQ(m.Usage(ThisMonth), 12.5);
+    EXPECT_EQ(m.Peak(Today), NoValue);
+    EXPECT_EQ(m.UsageRecent(Hour)(1), 0);  // a piece that is no number
+    EXPECT_EQ(m.UsageRecent(Hour)(2), 2);
+
+    clsKillAWatt clean;
+    failure = QStringLiteral("stale");
+    clean.SaveSettings(QStringLiteral("KillAWatts\\Clean"));
+    EXPECT_TRUE(clean.LoadSettings(QStringLiteral("KillAWatts\\Clean"), &failure));
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+// A value of another type than text, as pellucor-reg imports "hex:" data, reads as its text.
+TEST(MeterPersistence, BinaryValuesReadAsTheirText) {
+    platform::ScopedRegistryStore store;
+    platform::RegistryKey key;
+    ASSERT_EQ(platform::RegistryKey::Create(modRegistry::HKEY_CURRENT_USER,
+                                            modRegistry::GetKeyPath(kApp, kSection),
+                                            platform::KEY_ALL_ACCESS, key),
+              0);
+    key.SetValue(QStringLiteral("Name"), platform::REG_BINARY, QByteArray("Fridge"));
+    key.SetValue(QStringLiteral("XBeeAddress"), platform::REG_BINARY, QByteArray("7"));
+    key.SetValue(QStringLiteral("UsageToday"), platform::REG_BINARY, QByteArray("12.5"));
+    clsKillAWatt m;
+    QString failure;
+    ASSERT_TRUE(m.LoadSettings(kSection, &failure));
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(m.Name(), "Fridge");
+    EXPECT_EQ(m.XBeeAddress(), 7);
+    EXPECT_EQ(m.Usage(Today), 12.5);
+}
+
+// A write that fails makes the save answer false; the other values are still written.
+TEST(MeterPersistence, SaveReportsFailedWrites) {
+    platform::ScopedRegistryStore store;
+    clsKillAWatt m;
+    m.SetXBeeAddress(5);
+    EXPECT_FALSE(m.SaveSettings("KillAWatts\\" + QString(300, u'x')));  // a name the store refuses
+    m.SetPeakTime(Today, 1e12);                                         // a date without a text
+    EXPECT_FALSE(m.SaveSettings(kSection));
+    EXPECT_EQ(modRegistry::GetSetting(kApp, kSection, "PeakTimeToday", "<missing>"), "<missing>");
+    EXPECT_EQ(modRegistry::GetSetting(kApp, kSection, "XBeeAddress", "<missing>"), "5");
+    EXPECT_EQ(modRegistry::GetSetting(kApp, kSection, "PeakTimeThisWeek", "<missing>"), "00:00:00");
+    m.SetPeakTime(Today, 0);
+    EXPECT_TRUE(m.SaveSettings(kSection));
+}
+
 TEST(MeterPersistence, LoadedTimestampRollsOverAtTheFirstSample) {
     platform::ScopedRegistryStore store;
     clsKillAWatt m;
@@ -206,6 +284,8 @@ TEST(MeterPersistence, LoadedTimestampRollsOverAtTheFirstSample) {
 }
 
 TEST(MeterPersistence, SubkeysKeepEveryMeterApart) {
+    const QString a300(300, u'a');
+    const QString smiley = QString::fromUtf16(u"\U0001F600");
     const struct {
         QStringList names;
         QStringList subkeys;
@@ -214,6 +294,12 @@ TEST(MeterPersistence, SubkeysKeepEveryMeterApart) {
         {{"Fridge", "fridge", "FRIDGE"}, {"Fridge", "fridge (2)", "FRIDGE (3)"}},
         {{"A", "A", "A (2)"}, {"A", "A (2)", "A (2) (2)"}},
         {{"Shed\\Pump", ""}, {"Shed/Pump", "(no name)"}},
+        // Folded as the store folds: a dotless i upper-cases to I.
+        {{"kit", "kıt", "KIT"}, {"kit", "kıt (2)", "KIT (3)"}},
+        {{QString::fromUtf16(u"a\0b", 3)}, {QString::fromUtf16(u"a\uFFFDb")}},
+        // Cut to the store's 255 characters, the suffix kept whole, a surrogate pair not split.
+        {{a300, a300 + "b"}, {a300.left(255), a300.left(251) + " (2)"}},
+        {{a300.left(254) + smiley}, {a300.left(254)}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KillAWattSubkeys(c.names), c.subkeys) << c.names.join('|').toStdString();
@@ -221,18 +307,19 @@ TEST(MeterPersistence, SubkeysKeepEveryMeterApart) {
 
 TEST(MeterPersistence, MetersWithAwkwardNamesSurviveARestart) {
     platform::ScopedRegistryStore store;
-    const QStringList names = {"Lamp", "lamp", "Shed\\Pump", ""};
+    const QString long1 = QString(299, u'x') + "1", long2 = QString(299, u'x') + "2";
+    const QStringList names = {"Lamp", "lamp", "Shed\\Pump", "", "kit", "kıt", long1, long2};
     const QStringList subkeys = KillAWattSubkeys(names);
     for (int i = 0; i < names.size(); ++i) {
         clsKillAWatt m;
         m.SetName(names[i]);
         m.SetXBeeAddress(static_cast<int16_t>(i + 1));
-        m.SaveSettings("KillAWatts\\" + subkeys[i]);
+        EXPECT_TRUE(m.SaveSettings("KillAWatts\\" + subkeys[i])) << i;
     }
     QStringList stored;
     ASSERT_TRUE(modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
                                          "Software\\Brackwen\\Pellucor\\KillAWatts", stored));
-    ASSERT_EQ(stored.size(), 4);
+    ASSERT_EQ(stored.size(), names.size());
     QStringList loadedNames;
     for (const QString& subkey : stored) {
         clsKillAWatt m;
@@ -241,7 +328,8 @@ TEST(MeterPersistence, MetersWithAwkwardNamesSurviveARestart) {
     }
     loadedNames.sort();
     // A stored empty text reads as missing, so the unnamed meter comes back with the default name.
-    QStringList expected = {"Lamp", "lamp", "Shed\\Pump", "New Appliance"};
+    QStringList expected = {"Lamp", "lamp", "Shed\\Pump", "New Appliance",
+                            "kit",  "kıt",  long1,        long2};
     expected.sort();
     EXPECT_EQ(loadedNames, expected);
 }

@@ -126,6 +126,108 @@ TEST_F(RegistryTest, SubkeysComeSortedAndValuesInCreationOrder) {
     EXPECT_EQ(key.EnumValue(3, value), Error::NoMoreItems);
 }
 
+TEST_F(RegistryTest, NamesHoldingANulAreRefused) {
+    const QString withNul = QString::fromUtf16(u"a\0b", 3);
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::Create(HKEY_CURRENT_USER, QStringLiteral("Software\\New\\") + withNul,
+                                  KEY_ALL_ACCESS, key),
+              Error::InvalidParameter);
+    EXPECT_EQ(OpenResult(QStringLiteral("Software\\New")), Error::FileNotFound);
+    RegistryKey parent = Create(QStringLiteral("Software\\Parent"));
+    EXPECT_EQ(parent.CreateSubKey(withNul, KEY_ALL_ACCESS, key), Error::InvalidParameter);
+    EXPECT_EQ(parent.SetValue(withNul, REG_SZ, RegistryStringData("x")), Error::InvalidParameter);
+    EXPECT_TRUE(SubKeys(QStringLiteral("Software\\Parent")).isEmpty());
+    EXPECT_TRUE(ValueNames(parent).isEmpty());
+    // In the data a NUL is just a character.
+    EXPECT_EQ(parent.SetValue(QStringLiteral("v"), REG_SZ, RegistryStringData(withNul)),
+              Error::Success);
+}
+
+TEST_F(RegistryTest, KeysBelowAnOpenKey) {
+    RegistryKey software = Create(QStringLiteral("Software"));
+    RegistryKey below;
+    ASSERT_EQ(software.CreateSubKey(QStringLiteral("A\\B"), KEY_ALL_ACCESS, below), Error::Success);
+    below.SetValue(QStringLiteral("V"), REG_SZ, RegistryStringData("1"));
+    RegistryKey again;
+    ASSERT_EQ(software.OpenSubKey(QStringLiteral("a\\b"), KEY_READ, again), Error::Success);
+    EXPECT_EQ(Text(again, QStringLiteral("V")), QString::fromUtf16(u"1\0", 2));
+    EXPECT_EQ(software.OpenSubKey(QStringLiteral("A\\Missing"), KEY_READ, again),
+              Error::FileNotFound);
+    EXPECT_EQ(software.DeleteSubKey(QStringLiteral("A")), Error::AccessDenied);  // has a subkey
+    EXPECT_EQ(software.DeleteSubKey(QString()), Error::AccessDenied);            // itself
+    EXPECT_EQ(software.DeleteSubKey(QStringLiteral("A\\B")), Error::Success);
+    EXPECT_EQ(OpenResult(QStringLiteral("Software\\A\\B")), Error::FileNotFound);
+    // Creating below needs the right to, and the key must still be there.
+    RegistryKey reader;
+    RegistryKey::Open(HKEY_CURRENT_USER, QStringLiteral("Software\\A"), KEY_READ, reader);
+    EXPECT_EQ(reader.CreateSubKey(QStringLiteral("C"), KEY_ALL_ACCESS, below), Error::AccessDenied);
+    EXPECT_EQ(software.DeleteSubKey(QStringLiteral("A")), Error::Success);
+    EXPECT_EQ(reader.OpenSubKey(QString(), KEY_READ, below), Error::KeyDeleted);
+}
+
+// An enumeration goes on from its last step only while nothing changed meanwhile: changes of
+// this process, a rolled-back transaction and another process's commit all count.
+TEST_F(RegistryTest, EnumerationFollowsChangesMadeMeanwhile) {
+    RegistryKey crash = Create(QStringLiteral("Software\\Crash"));
+    for (const char* name : {"M", "N", "Z"}) Create(QStringLiteral("Software\\Crash\\") + name);
+    QString name;
+    const auto step = [&](uint32_t index) {
+        return crash.EnumKey(index, name) == Error::Success ? name : QStringLiteral("<end>");
+    };
+    EXPECT_EQ(step(0), "M");
+    EXPECT_EQ(step(1), "N");
+    Create(QStringLiteral("Software\\Crash\\A"));
+    EXPECT_EQ(step(2), "N");  // A, M, N, Z
+    {
+        RegistryTransaction dropped;
+        Create(QStringLiteral("Software\\Crash\\B"));
+        EXPECT_EQ(step(0), "A");
+        EXPECT_EQ(step(1), "B");
+    }
+    EXPECT_EQ(step(2), "N");
+    EXPECT_EQ(step(3), "Z");
+    EXPECT_EQ(step(4), "<end>");
+
+    for (const char* value : {"v1", "v2", "v3"})
+        crash.SetValue(QLatin1String(value), REG_SZ, RegistryStringData("1"));
+    RegistryValue value;
+    ASSERT_EQ(crash.EnumValue(0, value), Error::Success);
+    ASSERT_EQ(crash.EnumValue(1, value), Error::Success);
+    EXPECT_EQ(value.name, "v2");
+    crash.DeleteValue(QStringLiteral("v1"));
+    ASSERT_EQ(crash.EnumValue(1, value), Error::Success);
+    EXPECT_EQ(value.name, "v3");
+
+    // The crash child, given a "Keep" value to delete, commits Key0 ... Key199 below.
+    crash.SetValue(QStringLiteral("Keep"), REG_SZ, RegistryStringData("1"));
+    EXPECT_EQ(step(0), "A");
+    EXPECT_EQ(step(1), "M");
+    QProcess child;
+    child.start(QStringLiteral(REGISTRY_CRASH_CHILD), {QStringLiteral("commit")});
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(step(2), "Key1");  // A, Key0, Key1, Key10, ...
+}
+
+TEST_F(RegistryTest, NamesFoldAndValuesReadAsTextByType) {
+    EXPECT_EQ(RegistryFoldName(QStringLiteral("kıt")), RegistryFoldName(QStringLiteral("kit")));
+    EXPECT_EQ(RegistryFoldName(QStringLiteral("Straße")), QStringLiteral("STRAßE"));
+    Create(QStringLiteral("Software\\kit"));
+    EXPECT_EQ(OpenResult(QStringLiteral("Software\\KIT")), Error::Success);
+    EXPECT_EQ(OpenResult(QStringLiteral("Software\\kıt")), Error::Success);
+
+    EXPECT_EQ(RegistryValueText(REG_SZ, RegistryStringData("12.5")),
+              QString::fromUtf16(u"12.5\0", 5));
+    EXPECT_EQ(RegistryValueText(REG_EXPAND_SZ, RegistryStringData("€")),
+              QString::fromUtf16(u"€\0", 2));
+    EXPECT_EQ(RegistryValueText(REG_BINARY, QByteArray("12.5")), "12.5");
+    EXPECT_EQ(RegistryValueText(REG_NONE, QByteArray("Z\xc3\xa4hler\0x", 9)),
+              QString::fromUtf16(u"Zähler\0x", 8));
+    EXPECT_EQ(RegistryValueText(REG_DWORD, QByteArray("\x41\x00\x00\x00", 4)),
+              QString::fromUtf16(u"A\0\0\0", 4));
+}
+
 TEST_F(RegistryTest, ValuesKeepTheirTypeAndEveryByte) {
     RegistryKey key = Create(QStringLiteral("Software\\Data"));
     const QList<RegistryValue> values = {

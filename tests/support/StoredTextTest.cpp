@@ -131,6 +131,25 @@ TEST(StoredText, NumbersRefuseGroupingInBothForms) {
     }
 }
 
+// A stored number that is not finite converts to nothing, in either form; the no-value
+// marker is a number.
+TEST(StoredText, NumbersThatAreNotFiniteDoNotConvert) {
+    for (const char* locale : {"en_US", "de_DE"}) {
+        RegionalSettings::ScopedLocale pin(locale);
+        for (const char* text : {"NaN", "nan", "NAN", "inf", "-inf", "INF", "1E+309", "-1e400"}) {
+            bool ok = true;
+            EXPECT_EQ(StoredText::ParseNumber(QString::fromUtf8(text), &ok), 0) << text;
+            EXPECT_FALSE(ok) << locale << " " << text;
+            ok = true;
+            StoredText::ParseBoolean(QString::fromUtf8(text), &ok);
+            EXPECT_FALSE(ok) << locale << " " << text;
+        }
+        bool ok = false;
+        EXPECT_EQ(StoredText::ParseNumber(QStringLiteral("1E+308"), &ok), 1E+308);
+        EXPECT_TRUE(ok);
+    }
+}
+
 TEST(StoredText, IntegersRoundHalfToEvenAndFailOutsideTheirRange) {
     RegionalSettings::ScopedLocale locale("de_DE");
     struct Case {

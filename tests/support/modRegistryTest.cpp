@@ -61,18 +61,24 @@ TEST_F(modRegistryTest, GetSettingGivesTheTextOrTheDefault) {
     PutText(SettingsPath(), QStringLiteral("Empty"), QString());
     PutText(SettingsPath(), QStringLiteral("Inner"), QString::fromUtf16(u"abc\0def", 7));
     Put(SettingsPath(), QStringLiteral("NoBytes"), platform::REG_SZ, QByteArray());
-    // Any type is taken as text: a DWORD 65 reads as "A".
+    // Any type is taken as text, the bytes of a type other than text as UTF-8: a DWORD 65
+    // reads as "A", binary bytes of ASCII as that ASCII.
     Put(SettingsPath(), QStringLiteral("Dword"), platform::REG_DWORD,
         QByteArray("\x41\x00\x00\x00", 4));
+    Put(SettingsPath(), QStringLiteral("Binary"), platform::REG_BINARY, QByteArray("12.5"));
+    Put(SettingsPath(), QStringLiteral("OneByte"), platform::REG_BINARY, QByteArray("7"));
+    Put(SettingsPath(), QStringLiteral("BinaryNul"), platform::REG_BINARY,
+        QByteArray("Z\xc3\xa4hler\0rest", 12));
     struct Case {
         const char* key;
         const char* expected;
     };
     for (const Case& c :
          {Case{"Port", "default"}, Case{"Empty", "default"}, Case{"NoBytes", "default"},
-          Case{"Inner", "abc"}, Case{"INNER", "abc"}, Case{"Dword", "A"}}) {
+          Case{"Inner", "abc"}, Case{"INNER", "abc"}, Case{"Dword", "A"}, Case{"Binary", "12.5"},
+          Case{"OneByte", "7"}, Case{"BinaryNul", "Zähler"}}) {
         EXPECT_EQ(GetSetting(QString(), QStringLiteral("Settings"), QLatin1String(c.key), kDefault),
-                  QLatin1String(c.expected))
+                  QString::fromUtf8(c.expected))
             << c.key;
     }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace platform;
 
 namespace {
@@ -47,10 +49,15 @@ protected:
 
     // Everything below a key, one line per key and value, bytes in hex.
     static QStringList Dump(const QString& path) {
-        QStringList lines;
         RegistryKey key;
         if (RegistryKey::Open(HKEY_CURRENT_USER, path, KEY_READ, key) != 0)
             return {QStringLiteral("<missing>")};
+        QStringList lines;
+        Dump(key, path, lines);
+        return lines;
+    }
+
+    static void Dump(const RegistryKey& key, const QString& path, QStringList& lines) {
         lines.append(u'[' + path + u']');
         RegistryValue value;
         for (uint32_t i = 0; key.EnumValue(i, value) == 0; ++i) {
@@ -60,8 +67,11 @@ protected:
                              .arg(QString::fromLatin1(value.data.toHex())));
         }
         QString name;
-        for (uint32_t i = 0; key.EnumKey(i, name) == 0; ++i) lines += Dump(path + u'\\' + name);
-        return lines;
+        for (uint32_t i = 0; key.EnumKey(i, name) == 0; ++i) {
+            RegistryKey below;
+            ASSERT_EQ(key.OpenSubKey(name, KEY_READ, below), 0);
+            Dump(below, path + u'\\' + name, lines);
+        }
     }
 
     ScopedRegistryStore store_;  // the tool inherits its XDG_CONFIG_HOME
@@ -172,6 +182,75 @@ TEST_F(PellucorRegTest, BadFilesAreRefusedWithTheLineAndChangeNothing) {
             << c.content;
     }
     EXPECT_EQ(Tool({"import", File("missing.reg")}).exitCode, 1);
+}
+
+// No key or value of a name with a NUL comes into being: no command could name it later.
+TEST_F(PellucorRegTest, ImportRefusesNamesHoldingANul) {
+    Put(QStringLiteral("Software\\Made"), QStringLiteral("x"), REG_SZ,
+        RegistryStringData(QStringLiteral("before")));
+    const QStringList before = Dump(QStringLiteral("Software"));
+    using namespace std::string_literals;
+    const struct {
+        QByteArray content;
+        const char* message;
+    } cases[] = {
+        {QByteArray::fromStdString("REGEDIT4\n[HKCU\\Software\\Made\\a\0b]\n"s),
+         "line 2: Invalid key name \"HKCU\\Software\\Made\\a\\0b\": it holds a NUL"},
+        {QByteArray::fromStdString(
+             "REGEDIT4\n[HKCU\\Software\\Made]\n\"x\"=\"after\"\n\"a\0b\"=\"1\"\n"s),
+         "line 4: the value name holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        const QString file = File("nul.reg", c.content);
+        const ToolRun run = Tool({"import", file});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_EQ(Dump(QStringLiteral("Software")), before);
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), c.content);
+    }
+}
+
+// Trees are walked without recursion and without walking a path twice; a chain many keys
+// deep goes out and comes back whole, and a failed export leaves an older file as it was.
+TEST_F(PellucorRegTest, DeepChainsGoOutAndComeBackWhole) {
+    const QString top = QStringLiteral("Software\\Chain");
+    {
+        RegistryTransaction transaction;
+        RegistryKey key;
+        ASSERT_EQ(RegistryKey::Create(HKEY_CURRENT_USER, top, KEY_ALL_ACCESS, key), 0);
+        for (int level = 0; level < 2000; ++level) {
+            RegistryKey below;
+            ASSERT_EQ(key.CreateSubKey(QStringLiteral("L"), KEY_ALL_ACCESS, below), 0);
+            below.SetValue(QStringLiteral("Level"), REG_SZ,
+                           RegistryStringData(QString::number(level)));
+            if (level % 1000 == 0)  // a side branch now and then
+                key.CreateSubKey(QStringLiteral("Side"), KEY_ALL_ACCESS, below);
+            key.OpenSubKey(QStringLiteral("L"), KEY_ALL_ACCESS, key);
+        }
+        ASSERT_EQ(transaction.Commit(), 0);
+    }
+    const QStringList before = Dump(top);
+    ASSERT_EQ(before.size(), 2 * 2000 + 1 + 2);  // keys and values, the top, two side keys
+    const QString file = File("chain.reg");
+    ASSERT_EQ(Tool({"export", "HKCU\\" + top, file}).exitCode, 0);
+    ASSERT_EQ(Tool({"delete", "HKCU\\" + top, "/f"}).exitCode, 0);
+    EXPECT_EQ(Dump(top), QStringList{QStringLiteral("<missing>")});
+    const ToolRun import = Tool({"import", file});
+    ASSERT_EQ(import.exitCode, 0) << import.err.toStdString();
+    EXPECT_EQ(Dump(top), before);
+
+    Put(top + QStringLiteral("\\Side"), QStringLiteral("two\nlines"), REG_SZ, QByteArray());
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray old = exported.readAll();
+    exported.close();
+    const ToolRun run = Tool({"export", "HKCU\\" + top, file, "/y"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("cannot be written"))) << run.err.toStdString();
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), old);
 }
 
 TEST_F(PellucorRegTest, CommandLineAddsQueriesAndDeletes) {

@@ -29,11 +29,19 @@ KeyName KeyName::Parse(const QString& text) {
         }
         KeyName key{root.handle, separator < 0 ? QString() : text.mid(separator + 1)};
         if (key.path.endsWith(u'\\')) key.path.chop(1);
-        if (key.path.split(u'\\').contains(QString()) && !key.path.isEmpty()) {
+        if (key.path.startsWith(u'\\') || key.path.endsWith(u'\\') ||
+            key.path.contains(QLatin1String("\\\\"))) {
             throw ProgramError(
                 platform::RegistryError::BadPathname, QStringLiteral("pellucor-reg"),
                 QStringLiteral("Invalid key name \"%1\": empty name between backslashes.")
                     .arg(text));
+        }
+        // The store makes no key of such a name: no later command could name it.
+        if (key.path.contains(QChar(u'\0'))) {
+            throw ProgramError(platform::RegistryError::InvalidParameter,
+                               QStringLiteral("pellucor-reg"),
+                               QStringLiteral("Invalid key name \"%1\": it holds a NUL character.")
+                                   .arg(Shown(text)));
         }
         return key;
     }
@@ -54,4 +62,8 @@ QString KeyName::Text() const {
 
 KeyName KeyName::Child(const QString& name) const {
     return KeyName{root, path.isEmpty() ? name : path + u'\\' + name};
+}
+
+QString Shown(const QString& name) {
+    return QString(name).replace(QChar(u'\0'), QLatin1String("\\0"));
 }

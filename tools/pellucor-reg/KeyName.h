@@ -17,3 +17,6 @@ struct KeyName {
     QString Text() const;
     KeyName Child(const QString& name) const;
 };
+
+// A name as messages show it: a NUL, which would end the printed text, as "\0".
+QString Shown(const QString& name);

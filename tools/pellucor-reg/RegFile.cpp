@@ -5,10 +5,12 @@
 #include "platform/ProgramError.h"
 #include "platform/Registry.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace RegFile {
 namespace {
@@ -64,7 +66,7 @@ QString HexList(const QString& prefix, const QByteArray& data) {
 QString ValueLine(const KeyName& key, const RegistryValue& value) {
     if (HasLineBreak(value.name)) {
         Fail(QStringLiteral("%1: the value name \"%2\" cannot be written to a .reg file.")
-                 .arg(key.Text(), value.name));
+                 .arg(key.Text(), Shown(value.name)));
     }
     QString line = (value.name.isEmpty() ? QStringLiteral("@") : Quoted(value.name)) + u'=';
     if (value.type == platform::REG_SZ) {
@@ -81,14 +83,21 @@ QString ValueLine(const KeyName& key, const RegistryValue& value) {
     return HexList(line + prefix, value.data);
 }
 
-void ExportKey(const KeyName& key, QString& out) {
+void Write(QIODevice& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    if (out.write(utf8) != utf8.size())
+        Fail(QStringLiteral("Cannot write the file: %1").arg(out.errorString()));
+}
+
+// The key's line, its values and a blank line.
+QString KeyBlock(const KeyName& key, const RegistryKey& handle) {
     if (HasLineBreak(key.path))
         Fail(QStringLiteral("The key name \"%1\" cannot be written to a .reg file.")
-                 .arg(key.Text()));
-    out += u'[' + key.Text() + QLatin1String("]\n");
-    for (const RegistryValue& value : KeyTree::Values(key)) out += ValueLine(key, value) + u'\n';
-    out += u'\n';
-    for (const QString& name : KeyTree::SubKeys(key)) ExportKey(key.Child(name), out);
+                 .arg(Shown(key.Text())));
+    QString block = u'[' + key.Text() + QLatin1String("]\n");
+    for (const RegistryValue& value : KeyTree::Values(handle, key))
+        block += ValueLine(key, value) + u'\n';
+    return block + u'\n';
 }
 
 struct Change {
@@ -218,6 +227,8 @@ Change ReadValueLine(const QString& text, const KeyName& key, const QString& whe
     } else {
         Fail(where + QStringLiteral(": expected [KEY], \"name\"=data or @=data."));
     }
+    if (change.name.contains(QChar(u'\0')))
+        Fail(where + QStringLiteral(": the value name holds a NUL character."));
     const QString rest = text.mid(pos).trimmed();
     if (!rest.startsWith(u'=')) Fail(where + QStringLiteral(": expected = after the value name."));
     ReadData(rest.mid(1).trimmed(), where, change);
@@ -268,35 +279,90 @@ QList<Change> Parse(const QString& content) {
     return changes;
 }
 
-void Apply(const Change& change) {
-    const QString what = change.key.Text();
-    if (change.kind == Change::DeleteKey) {
-        if (KeyTree::Exists(change.key)) KeyTree::DeleteTree(change.key);
-        return;
+// Applies the changes in the file's order. Each key is made below the deepest key that it
+// shares with the key made before it, so a file that lists a tree parents first (as an
+// export does) walks no path twice; values go to the key made last.
+class Applier {
+public:
+    void Apply(const Change& change) {
+        switch (change.kind) {
+            case Change::DeleteKey:
+                if (KeyTree::Exists(change.key)) KeyTree::DeleteTree(change.key);
+                branch_.clear();  // the keys on it may be gone
+                return;
+            case Change::CreateKey:
+                MakeKey(change.key);
+                return;
+            case Change::SetValue:
+                KeyTree::Check(branch_.back().SetValue(change.name, change.type, change.data),
+                               change.key.Text());
+                return;
+            case Change::DeleteValue: {
+                const long error = branch_.back().DeleteValue(change.name);
+                if (error != platform::RegistryError::FileNotFound)
+                    KeyTree::Check(error, change.key.Text());
+                return;
+            }
+        }
     }
-    RegistryKey key;
-    KeyTree::Check(
-        RegistryKey::Create(change.key.root, change.key.path, platform::KEY_ALL_ACCESS, key), what);
-    if (change.kind == Change::SetValue) {
-        KeyTree::Check(key.SetValue(change.name, change.type, change.data), what);
-    } else if (change.kind == Change::DeleteValue) {
-        const long error = key.DeleteValue(change.name);
-        if (error != platform::RegistryError::FileNotFound) KeyTree::Check(error, what);
+
+private:
+    void MakeKey(const KeyName& key) {
+        const QString fold = platform::RegistryFoldName(key.path);
+        if (branch_.empty() || root_ != key.root) {
+            branch_ = {KeyTree::Open(KeyName{key.root, {}}, platform::KEY_ALL_ACCESS)};
+            ends_.clear();
+            root_ = key.root;
+            fold_.clear();
+        }
+        // The keys of the branch whose names the new path starts with stay; the rest go.
+        qsizetype common = 0;
+        while (common < fold.size() && common < fold_.size() && fold[common] == fold_[common])
+            ++common;
+        size_t kept = 0;
+        while (kept < ends_.size() && ends_[kept] <= common &&
+               (ends_[kept] == fold.size() || fold[ends_[kept]] == u'\\'))
+            ++kept;
+        branch_.resize(kept + 1);
+        ends_.resize(kept);
+        qsizetype start = kept == 0 ? 0 : ends_.back() + 1;
+        while (start < key.path.size()) {
+            qsizetype end = key.path.indexOf(u'\\', start);
+            if (end < 0) end = key.path.size();
+            RegistryKey below;
+            const long error = branch_.back().CreateSubKey(key.path.mid(start, end - start),
+                                                           platform::KEY_ALL_ACCESS, below);
+            if (error) KeyTree::Check(error, key.Text());
+            branch_.push_back(below);
+            ends_.push_back(end);
+            start = end + 1;
+        }
+        fold_ = fold;
     }
-}
+
+    uint32_t root_ = 0;
+    // The root, then the key made last and the keys above it, from the top; ends_[i] is where
+    // the name of branch_[i + 1] ends in the folded path fold_ of the key made last.
+    std::vector<RegistryKey> branch_;
+    std::vector<qsizetype> ends_;
+    QString fold_;
+};
 
 }  // namespace
 
-QString Export(const KeyName& key) {
-    QString out = kHeader + QLatin1String("\n\n");
-    ExportKey(key, out);
-    return out;
+void Export(const KeyName& key, QIODevice& out) {
+    const platform::RegistrySnapshot snapshot;  // one state of the store, even while it changes
+    Write(out, kHeader + QLatin1String("\n\n"));
+    KeyTree::Walk(key, [&](const KeyName& below, const RegistryKey& handle) {
+        Write(out, KeyBlock(below, handle));
+    });
 }
 
 void Import(const QByteArray& content) {
     const QList<Change> changes = Parse(Decode(content));
     platform::RegistryTransaction transaction;
-    for (const Change& change : changes) Apply(change);
+    Applier applier;
+    for (const Change& change : changes) applier.Apply(change);
     KeyTree::Check(transaction.Commit(), QStringLiteral("import"));
 }
 

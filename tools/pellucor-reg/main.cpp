@@ -123,6 +123,7 @@ QString ValueLine(const platform::RegistryValue& value) {
 void Query(const QStringList& args) {
     const Arguments arguments(args, {QStringLiteral("/v"), QStringLiteral("/ve")}, 1);
     const KeyName key = KeyName::Parse(arguments.positional[0]);
+    const platform::RegistrySnapshot snapshot;
     QString out = key.Text() + u'\n';
     const QList<platform::RegistryValue> values = KeyTree::Values(key);
     if (arguments.valueName) {
@@ -210,16 +211,18 @@ void Export(const QStringList& args) {
     const KeyName key = KeyName::Parse(arguments.positional[0]);
     const QString& fileName = arguments.positional[1];
     if (!KeyTree::Exists(key)) KeyTree::Check(platform::RegistryError::FileNotFound, key.Text());
-    const QByteArray text = RegFile::Export(key).toUtf8();
     if (!arguments.overwriteFile && QFile::exists(fileName) &&
         !Confirm(QStringLiteral("File %1 already exists. Overwrite?").arg(fileName),
                  QStringLiteral("/y"))) {
         Fail(QStringLiteral("Cancelled; the file was not written."));
     }
+    // The file takes the place of an older one only once the whole export is in it.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly))
         Fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    }
+    RegFile::Export(key, file);
+    if (!file.commit())
+        Fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     Done();
 }
 
