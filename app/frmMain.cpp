@@ -83,7 +83,7 @@ private:
 
 }  // namespace
 
-frmMain::frmMain() : serial(*this) {
+frmMain::frmMain() : serial(*this), publisher(*this) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::ProgramTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -289,6 +289,7 @@ void frmMain::Form_Load() {
 
 void frmMain::StartLogging() {
     serial.OpenPort(CurrentPortSettings());
+    publisher.scheduler.ScheduleFirstTimes();
     if (Settings.ShowAtLaunch) {
         RefreshDisplay();
         show();
@@ -446,6 +447,7 @@ void frmMain::tmrUpdate_Timer() {
             for (const auto& meter : colKillAWatts.Items()) meter->GenerateDemoSample(t, tick);
         }
         serial.UpdateTotalKillAWatt(*TotalKillAWatt, t, tick);
+        if (InUse()) publisher.scheduler.RunScheduledLogging(t);
         RefreshDisplay();
         UpdateTrayIcon();
     } catch (const ProgramError& e) {

@@ -4,6 +4,8 @@
 #include "app/ProgramSettings.h"
 #include "meters/SerialInput.h"
 #include "platform/ImageList.h"
+#include "publish/PublishHost.h"
+#include "publish/Publisher.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -31,7 +33,7 @@ enum UnloadMode : int16_t {
 // The main window: the meter tabs, the four sliding pages with their selectors, the status
 // bar, the tray icon and the one-second tick that drives everything periodic. It owns the
 // meter collection, the Total meter and the serial input for as long as it is loaded.
-class frmMain : public QMainWindow, public SerialInputHost {
+class frmMain : public QMainWindow, public SerialInputHost, public PublishHost {
     Q_OBJECT
 public:
     frmMain();
@@ -58,13 +60,13 @@ public:
     // --- the tick, the status bar and the tray
     void tmrUpdate_Timer();
     void RefreshDisplay() override;
-    void LogError(const QString& message, double& when, bool silent);
-    void SetStatusText(const QString& text);
+    void LogError(const QString& message, double& when, bool silent) override;
+    void SetStatusText(const QString& text) override;
     void sbStatusBar_PanelClick(const QString& key);
     void UpdateTrayIcon();
 
     // --- meters and tabs
-    std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const;
+    std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override;
     // The Total (when a meter exists) followed by every meter in tab order.
     std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const;
     void BuildKillAWattTabs();
@@ -123,6 +125,7 @@ public:
     platform::ElasticPanel* elaReset;
     std::array<QAction*, 4> mnuViewSub;
     SerialInput serial;
+    Publisher publisher;  // the scheduler, the CSV log and the HTTP channels
 
     // SerialInputHost
     bool Busy() const override { return busy_; }
@@ -132,6 +135,11 @@ public:
     std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override {
         return colKillAWatts.Items();
     }
+
+    // PublishHost
+    QTimer& UpdateTimer() override { return tmrUpdate; }
+    bool CSVHeaderWanted() const override { return WriteCSVHeader; }
+    void SetCSVHeaderWanted(bool wanted) override { WriteCSVHeader = wanted; }
 
 protected:
     bool event(QEvent* event) override;
