@@ -2,6 +2,7 @@
 
 #include "platform/InternetTransfer.h"
 #include "platform/ProgramError.h"
+#include "tests/fixtures/RaisedError.h"
 #include "tests/fixtures/TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -50,15 +51,6 @@ Outcome Transfer(InternetTransfer& inet, const QString& url, const QString& oper
     loop.exec();
     QObject::disconnect(connection);
     return outcome;
-}
-
-int ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ProgramError& error) {
-        return error.Number();
-    }
-    return 0;
 }
 
 }  // namespace
