@@ -93,7 +93,7 @@ public:
     explicit InternetTransfer(QObject* parent = nullptr);
     ~InternetTransfer() override;
 
-    // Seconds a whole request may take (60 unless set).
+    // Seconds a whole request may take: 60 unless set, and never less than 1.
     int32_t RequestTimeout() const { return requestTimeout_; }
     void SetRequestTimeout(int32_t seconds);
 

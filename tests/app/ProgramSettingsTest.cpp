@@ -3,6 +3,8 @@
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedServiceHosts.h"
+#include "tests/fixtures/TestHttpServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,17 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     Store("CSVFilename", "/srv/logs/power.csv");
     ProgramSettingsStore::LoadSettings(alwaysOnTop);
     EXPECT_EQ(Settings.CSVFilename, "/srv/logs/power.csv");
+}
+
+TEST(ProgramSettings, ExampleFeedComesFromTheHostTable) {
+    TestHttpServer plain;
+    TestHttpServer tls(TestHttpServer::Security::Tls);
+    {
+        ScopedServiceHosts hosts(plain, tls);
+        EXPECT_EQ(ProgramSettings::Defaults().PachubeFeedURL, plain.Url("/api/feeds/1234.xml"));
+        EXPECT_EQ(ServiceHosts::Current().Twitter, tls.BaseUrl());
+    }
+    EXPECT_TRUE(ServiceHosts::Current() == ServiceHosts::BuiltIn());
 }
 
 TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {
