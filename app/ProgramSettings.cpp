@@ -1,13 +1,15 @@
 #include "ProgramSettings.h"
 
-#include "platform/App.h"
 #include "platform/MessageBox.h"
 #include "platform/ProtectedData.h"
+#include "support/ServiceHosts.h"
 #include "support/StoredText.h"
 #include "support/modNumeric.h"
 #include "support/modRegistry.h"
 
+#include <QDir>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <variant>
@@ -198,7 +200,13 @@ void AppendLine(QString& lines, const QString& line) {
 
 ProgramSettings ProgramSettings::Defaults() {
     ProgramSettings defaults;
-    defaults.CSVFilename = platform::App::Path() + QStringLiteral("/pellucor.csv");
+    // The program's own folder is not the user's to write to: the log lives with the user's
+    // data, in the program's folder there, made when it is missing.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Brackwen/Pellucor");
+    QDir().mkpath(folder);
+    defaults.CSVFilename = folder + QStringLiteral("/pellucor.csv");
+    defaults.PachubeFeedURL = ServiceHosts::Current().PachubeFeed;
     return defaults;
 }
 

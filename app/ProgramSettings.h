@@ -21,7 +21,7 @@ struct ProgramSettings {
     double Mils = 0.106;        // price per kWh
     double CO2perKWh = 0.1251;  // lbs of CO2 per kWh
     bool LogToCSV = true;
-    QString CSVFilename;        // the program's folder followed by "pellucor.csv": see Defaults()
+    QString CSVFilename;        // "pellucor.csv" in the user's data folder: see Defaults()
     int32_t CSVInterval = 300;  // seconds
     bool LogToPachube = false;
     int32_t PachubeInterval = 300;

@@ -99,7 +99,12 @@ private:
 }  // namespace
 
 // The timers and the serial input are children of the window, so that they are found by name.
-frmMain::frmMain() : tmrUpdate(this), tmrSave(this), tmrPendingUnload(this), serial(*this, this) {
+frmMain::frmMain()
+    : tmrUpdate(this),
+      tmrSave(this),
+      tmrPendingUnload(this),
+      serial(*this, this),
+      publisher(*this) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(platform::ProgramTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -339,6 +344,7 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
 
 void frmMain::StartLogging() {
     serial.OpenPort(CurrentPortSettings());
+    publisher.scheduler.ScheduleFirstTimes();
     // Without a tray the window is the only way to the program.
     if (Settings.ShowAtLaunch || !modSysTray::IsTrayAvailable()) {
         RefreshDisplay();
@@ -544,6 +550,7 @@ void frmMain::tmrUpdate_Timer() {
             for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
         }
         serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
+        if (InUse()) publisher.scheduler.RunScheduledLogging(t);
         RefreshDisplay();
         UpdateTrayIcon();
     } catch (const ProgramError& e) {

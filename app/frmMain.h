@@ -4,6 +4,8 @@
 #include "app/ProgramSettings.h"
 #include "meters/SerialInput.h"
 #include "platform/ImageList.h"
+#include "publish/PublishHost.h"
+#include "publish/Publisher.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -31,7 +33,7 @@ enum UnloadMode : int16_t {
 // The main window: the meter tabs, the four sliding pages with their selectors, the status
 // bar, the tray icon and the one-second tick that drives everything periodic. It owns the
 // meter collection, the Total meter and the serial input for as long as it is loaded.
-class frmMain : public QMainWindow, public SerialInputHost {
+class frmMain : public QMainWindow, public SerialInputHost, public PublishHost {
     Q_OBJECT
 public:
     frmMain();
@@ -56,13 +58,13 @@ public:
     // --- the tick, the status bar and the tray
     void tmrUpdate_Timer();
     void RefreshDisplay() override;
-    void LogError(const QString& message, double& when, bool silent);
-    void SetStatusText(const QString& text);
+    void LogError(const QString& message, double& when, bool silent) override;
+    void SetStatusText(const QString& text) override;
     void sbStatusBar_PanelClick(const QString& key);
     void UpdateTrayIcon();
 
     // --- meters and tabs
-    std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const;
+    std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override;
     // The Total (when a meter exists) followed by every meter in tab order.
     std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const;
     void AddKillAWatt();
@@ -99,17 +101,19 @@ public:
     void SetAlwaysOnTop(bool onTop);
     const QString& ErrorLog() const { return errorLog_; }
     // The list of meters changed: the next CSV line starts with a header.
-    bool WriteCSVHeader() const { return writeCSVHeader_; }
-    void SetWriteCSVHeader(bool write) { writeCSVHeader_ = write; }
+    bool WriteCSVHeader() const override { return writeCSVHeader_; }
+    void SetWriteCSVHeader(bool write) override { writeCSVHeader_ = write; }
     // The meters in tab order, and the Total; both live from the load to the unload.
     const KillAWattCollection& colKillAWatts() const { return colKillAWatts_; }
     const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const { return totalKillAWatt_; }
+    // The scheduled outputs and their HTTP channels, which the menus and the options use too.
+    Publisher& Outputs() { return publisher; }
     // The pictures the window shows, by key.
     const platform::ImageList& imlIcons() const { return imlIcons_; }
     const platform::ImageList& imlUnits() const { return imlUnits_; }
     const platform::ImageList& imlIntervals() const { return imlIntervals_; }
 
-    // SerialInputHost
+    // SerialInputHost and PublishHost
     bool Busy() const override { return busy_; }
     void SetBusy(bool busy) override { busy_ = busy; }
     void SetCommPicture(const QString& key) override;
@@ -117,6 +121,7 @@ public:
     std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override {
         return colKillAWatts_.Items();
     }
+    QTimer& UpdateTimer() override { return tmrUpdate; }
 
 protected:
     bool event(QEvent* event) override;
@@ -181,6 +186,7 @@ private:
     platform::ElasticPanel* elaReset;
     std::array<QAction*, 4> mnuViewSub;
     SerialInput serial;
+    Publisher publisher;  // the scheduler, the CSV log and the HTTP channels
     std::unique_ptr<Selector> currentUnit_;
     std::unique_ptr<Selector> currentInterval_;
     std::unique_ptr<Selector> recentUnit_;

@@ -339,6 +339,14 @@ QString FormatNumberAuto(const QVariant& value, int32_t digits, TriState leading
                       missingValue, noValueText);
 }
 
+QString FormatNumberAutoInvariant(double value, double missingValue, const QString& noValueText) {
+    if (std::fabs(value) == missingValue) return noValueText;
+    const int decimals = value == 0 ? DefaultDecimals(Kind::Number)
+                                    : AutomaticDecimals(std::fabs(value), Kind::Number);
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    return value < 0 && HasNonZeroDigit(digits) ? QLatin1Char('-') + digits : digits;
+}
+
 QString FormatCurrencyAuto(const QVariant& value, int32_t digits, TriState leading, TriState parens,
                            TriState group, double missingValue, const QString& noValueText) {
     return FormatAuto(Kind::Currency, "FormatCurrencyAuto", value, digits, leading, parens, group,

@@ -29,6 +29,11 @@ QString FormatNumberAuto(const QVariant& value, int32_t digits = AutoDigits,
                          TriState parens = TriState::UseDefault,
                          TriState group = TriState::UseDefault, double missingValue = NoValue,
                          const QString& noValueText = QString());
+// The same number with the same automatic decimals in the form programs read whatever the
+// user's regional settings: "." as the decimal symbol, "-" before a negative value, no grouping
+// ("1500.0", "-0.0333"), for files that other programs read.
+QString FormatNumberAutoInvariant(double value, double missingValue = NoValue,
+                                  const QString& noValueText = QString());
 QString FormatCurrencyAuto(const QVariant& value, int32_t digits = AutoDigits,
                            TriState leading = TriState::UseDefault,
                            TriState parens = TriState::UseDefault,

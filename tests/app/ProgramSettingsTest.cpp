@@ -1,12 +1,15 @@
 #include "app/ProgramSettings.h"
-#include "platform/App.h"
 #include "platform/Registry.h"
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedServiceHosts.h"
 #include "tests/fixtures/StoreFaults.h"
+#include "tests/fixtures/TestHttpServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <QMap>
@@ -37,12 +40,17 @@ QStringList StoredNames() {
 
 TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     platform::ScopedRegistryStore store;
+    QTemporaryDir dataHome;
+    ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     RegionalSettings::ScopedLocale pin("en_US");
     bool alwaysOnTop = true;
     EXPECT_EQ(ProgramSettingsStore::LoadSettings(alwaysOnTop), "");
     EXPECT_FALSE(alwaysOnTop);
     EXPECT_TRUE(Settings == ProgramSettings::Defaults());
-    EXPECT_EQ(Settings.CSVFilename, platform::App::Path() + "/pellucor.csv");
+    // The log goes to the user's data folder, which is there to write to.
+    EXPECT_EQ(Settings.CSVFilename, dataHome.path() + "/Brackwen/Pellucor/pellucor.csv");
+    EXPECT_TRUE(QFileInfo(dataHome.path() + "/Brackwen/Pellucor").isDir());
+    EXPECT_EQ(Settings.PachubeFeedURL, "http://www.pachube.com/api/feeds/1234.xml");
     // Each default under its stored name, as the exit writes it.
     QString notes;
     EXPECT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
@@ -89,6 +97,22 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
               "Your complete Google PowerMeter Authentication Info should be pasted here...");
     EXPECT_EQ(Settings.GoogleUsername, "");
     EXPECT_EQ(Settings.ServiceState, 0);
+
+    // A path the user chose stays as it is.
+    Store("CSVFilename", "/srv/logs/power.csv");
+    ProgramSettingsStore::LoadSettings(alwaysOnTop);
+    EXPECT_EQ(Settings.CSVFilename, "/srv/logs/power.csv");
+}
+
+TEST(ProgramSettings, ExampleFeedComesFromTheHostTable) {
+    TestHttpServer plain;
+    TestHttpServer tls(TestHttpServer::Security::Tls);
+    {
+        ScopedServiceHosts hosts(plain, tls);
+        EXPECT_EQ(ProgramSettings::Defaults().PachubeFeedURL, plain.Url("/api/feeds/1234.xml"));
+        EXPECT_EQ(ServiceHosts::Current().Twitter, tls.BaseUrl());
+    }
+    EXPECT_TRUE(ServiceHosts::Current() == ServiceHosts::BuiltIn());
 }
 
 TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {

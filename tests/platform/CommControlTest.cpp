@@ -1,6 +1,7 @@
 #include "platform/CommControl.h"
 #include "platform/ProgramError.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tests/fixtures/RaisedError.h"
 
 #include <QTest>
 
@@ -14,15 +15,6 @@ namespace {
 
 // One I/O-sample frame from address 1 with one sample (A0 512, A4 498).
 const QByteArray kFrame = QByteArray::fromHex("7E000C830001 2C0001 2200 0200 01F2 37");
-
-int ErrorNumberOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ProgramError& error) {
-        return error.Number();
-    }
-    return 0;
-}
 
 class CommControlTest : public testing::Test {
 protected:

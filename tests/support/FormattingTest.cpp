@@ -113,6 +113,21 @@ TEST(FormatNumberAuto, Options) {
     EXPECT_GT(FormatNumberAuto(1E+307).size(), 400);  // 308 digits and their group separators
 }
 
+TEST(FormatNumberAutoInvariant, SameDecimalsInTheFormProgramsRead) {
+    for (const char* locale : {"en_US", "de_DE", "C"}) {
+        ScopedLocale pin(locale);
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(FormatNumberAutoInvariant(1500), "1500.0");
+        EXPECT_EQ(FormatNumberAutoInvariant(-1500), "-1500.0");
+        EXPECT_EQ(FormatNumberAutoInvariant(1234567), "1234567");
+        EXPECT_EQ(FormatNumberAutoInvariant(0.5), "0.5000");
+        EXPECT_EQ(FormatNumberAutoInvariant(-0.04), "-0.04000");
+        EXPECT_EQ(FormatNumberAutoInvariant(0), "0.00");
+        EXPECT_EQ(FormatNumberAutoInvariant(NoValue), "");
+        EXPECT_EQ(FormatNumberAutoInvariant(NoValue, NoValue, QStringLiteral("---")), "---");
+    }
+}
+
 TEST(FormatNumberAuto, ValuesAsCallersHoldThem) {
     ScopedLocale pin("de_DE");
     EXPECT_EQ(FormatNumberAuto(int16_t{12}, 0), "12");

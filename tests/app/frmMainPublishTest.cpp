@@ -1,0 +1,101 @@
+// The main window's timed outputs: the CSV line from the tick, and a post's wait.
+
+#include "MainWindowFixture.h"
+
+#include "platform/OleDate.h"
+#include "platform/ProgramError.h"
+#include "platform/StatusBar.h"
+#include "publish/PostRoad.h"
+#include "tests/fixtures/TestHttpServer.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+QString Info(const frmMain& w) {
+    return StatusBar(w).Panels("INFO").Caption();
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, TickWritesTheCsvLineOnItsBoundary) {
+    StoreSetting("DemoMode", "True");
+    StoreMeter("Fridge", 1);
+    frmMain& w = Start();  // at 10:00:00: the first line is due at 10:05:00
+    QFile log(dataHome_.path() + "/Brackwen/Pellucor/pellucor.csv");
+
+    clock_.Advance(299 * 1000);
+    w.tmrUpdate_Timer();
+    EXPECT_FALSE(log.exists());
+    clock_.Advance(1000);
+    w.tmrUpdate_Timer();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_THAT(log.readAll().toStdString(),
+                StartsWith("Timestamp, Fridge\r\n3/5/2024 10:05:00 AM, "));
+    log.close();
+    EXPECT_EQ(Info(w), "CSV file: Updated 3/5/2024 10:05:00 AM");
+    EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
+
+    // A changed meter list puts the names before the next line.
+    w.SetWriteCSVHeader(true);
+    clock_.Advance(300 * 1000);
+    w.tmrUpdate_Timer();
+    EXPECT_FALSE(w.WriteCSVHeader());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count("Timestamp, Fridge\r\n"), 2);
+}
+
+TEST_F(MainWindowTest, NoCsvLineWhileTheWindowCannotCommunicate) {
+    StoreMeter("Fridge", 1);  // port 3 leads nowhere, and no demo mode
+    frmMain& w = Start();
+    clock_.Advance(300 * 1000);
+    w.tmrUpdate_Timer();
+    EXPECT_FALSE(QFile::exists(Settings.CSVFilename));
+    EXPECT_TRUE(w.ErrorLog().isEmpty());
+}
+
+TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
+    StoreSetting("DemoMode", "True");
+    StoreMeter("Fridge", 1);
+    frmMain& w = Start();
+    TestHttpServer server;
+    server.Reply(ScriptedReply().Silent());
+    HttpChannel& channel = w.Outputs().PachubeChannel;
+    channel.inet.SetRequestTimeout(1);
+
+    bool posted = true;
+    bool savedInside = true;
+    // The program's own event loop, in which the post's wait nests.
+    QEventLoop program;
+    QTimer::singleShot(0, &program, [&] {
+        QTimer::singleShot(50, [&] {
+            w.RequestUnload(vbAppWindows);  // the session ends
+            savedInside = SectionStored("TotalKillAWatt");
+        });
+        const PostWording wording{"Pachube: Updated ", " >> ", {}};
+        posted = w.Outputs().road.Run(channel, wording, platform::Now(), true, [&] {
+            channel.Send(server.Url("/api/feeds/1234.xml"), "PUT", "<eeml/>",
+                         "Content-Type: application/atom+xml", "Posting data...");
+            if (channel.Response != " ")
+                throw ProgramError(PublishError::BadResponse, "Pachube", "Error Returned");
+            return true;
+        });
+        EXPECT_FALSE(SectionStored("TotalKillAWatt"));
+        program.quit();
+    });
+    program.exec();
+
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(savedInside);
+    EXPECT_THAT(w.ErrorLog().toStdString(), HasSubstr(": Pachube: Error Returned >> \r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return SectionStored("TotalKillAWatt"); }, 3000));
+    EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
+    EXPECT_FALSE(channel.inet.StillExecuting());
+}

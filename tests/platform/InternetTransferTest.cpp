@@ -1,0 +1,299 @@
+// The internet transfer control against a real HTTP and HTTPS server on 127.0.0.1.
+
+#include "platform/InternetTransfer.h"
+#include "platform/ProgramError.h"
+#include "tests/fixtures/RaisedError.h"
+#include "tests/fixtures/TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <vector>
+
+using namespace platform;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+// One request run to its end, as the program's posts see it.
+struct Outcome {
+    std::vector<int16_t> states;
+    int16_t end = icNone;
+    QString body;
+    std::vector<qsizetype> chunks;
+};
+
+Outcome Transfer(InternetTransfer& inet, const QString& url, const QString& operation = "GET",
+                 const QString& data = {}, const QString& headers = {}) {
+    Outcome outcome;
+    QEventLoop loop;
+    const auto connection =
+        QObject::connect(&inet, &InternetTransfer::StateChanged, [&](int16_t state) {
+            outcome.states.push_back(state);
+            if (state != icError && state != icResponseCompleted) return;
+            outcome.end = state;
+            for (;;) {
+                const QString piece = inet.GetChunk(1024, icString).toString();
+                if (piece.isEmpty()) break;
+                outcome.chunks.push_back(piece.size());
+                outcome.body += piece;
+            }
+            loop.quit();
+        });
+    inet.Execute(url, operation, data, headers);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(InternetTransfer, LongReplyInSeveralWritesArrivesWholeInPieces) {
+    TestHttpServer server;
+    QByteArray body;
+    for (int i = 0; i < 5000; ++i) body += char('a' + i % 26);
+    server.Reply(ScriptedReply().WithHeader("X-Feed", "one").WithBody(body).InPieces(5, 20));
+    InternetTransfer inet;
+    const Outcome outcome =
+        Transfer(inet, server.Url("/api/feeds/1.xml"), "PUT", "<eeml/>",
+                 "Content-Type: application/atom+xml\r\nAuthorization:GoogleLogin auth=abc");
+
+    EXPECT_EQ(outcome.end, icResponseCompleted);
+    EXPECT_EQ(outcome.body, QString::fromLatin1(body));
+    EXPECT_THAT(outcome.chunks, ElementsAre(1024, 1024, 1024, 1024, 904));
+    EXPECT_THAT(outcome.states, ElementsAre(icConnecting, icRequestSent, icReceivingResponse,
+                                            icResponseReceived, icResponseCompleted));
+    EXPECT_EQ(inet.ResponseCode(), 0);
+    EXPECT_EQ(inet.ResponseInfo(), "200 OK");
+    EXPECT_EQ(inet.GetHeader("x-feed"), "one");
+    EXPECT_THAT(inet.GetHeader().toStdString(), testing::StartsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_THAT(inet.GetHeader().toStdString(), HasSubstr("\r\nX-Feed: one"));
+    EXPECT_FALSE(inet.StillExecuting());
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const RecordedRequest& request = server.Requests()[0];
+    EXPECT_EQ(request.Method, "PUT");
+    EXPECT_EQ(request.Target, "/api/feeds/1.xml");
+    EXPECT_EQ(request.Body, "<eeml/>");
+    EXPECT_EQ(request.Header("Content-Type"), "application/atom+xml");
+    EXPECT_EQ(request.Header("Authorization"), "GoogleLogin auth=abc");
+}
+
+TEST(InternetTransfer, EveryHttpStatusCompletesWithItsBody) {
+    struct Case {
+        int status;
+        QByteArray reason;
+    };
+    for (const Case& c : {Case{401, "Unauthorized"}, Case{403, "Forbidden"},
+                          Case{500, "Internal Server Error"}, Case{302, "Found"}}) {
+        SCOPED_TRACE(c.status);
+        TestHttpServer server;
+        server.Reply(ScriptedReply()
+                         .WithStatus(c.status, c.reason)
+                         .WithHeader("Location", server.Url("/elsewhere").toLatin1())
+                         .WithHeader("WWW-Authenticate", "Basic realm=\"feeds\"")
+                         .WithBody("Error Returned: " + c.reason));
+        InternetTransfer inet;
+        const Outcome outcome = Transfer(inet, server.Url("/feed"), "POST", "status=hello",
+                                         "Content-Type: application/x-www-form-urlencoded");
+        EXPECT_EQ(outcome.end, icResponseCompleted);
+        EXPECT_EQ(outcome.body, QString::fromLatin1("Error Returned: " + c.reason));
+        EXPECT_EQ(inet.ResponseCode(), 0);
+        EXPECT_EQ(inet.ResponseInfo(),
+                  QString::number(c.status) + ' ' + QString::fromLatin1(c.reason));
+        // A redirect is a reply like any other: nobody went where it points.
+        EXPECT_EQ(server.Requests().size(), 1u);
+    }
+}
+
+TEST(InternetTransfer, RedirectIsFollowedOnlyWhenAsked) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply()
+                     .WithStatus(302, "Found")
+                     .WithHeader("Location", server.Url("/pellucor/pellucor.inf").toLatin1()));
+    server.Reply(ScriptedReply().WithBody("2.1"));
+    InternetTransfer inet;
+    inet.SetFollowRedirects(true);
+    const Outcome outcome = Transfer(inet, server.Url("/moved"));
+    EXPECT_EQ(outcome.end, icResponseCompleted);
+    EXPECT_EQ(outcome.body, "2.1");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].Target, "/pellucor/pellucor.inf");
+}
+
+TEST(InternetTransfer, TransportFailuresEndInTheErrorState) {
+    TestHttpServer server;
+    // A body cut off after 100 of its 5000 bytes.
+    server.Reply(ScriptedReply().WithBody(QByteArray(5000, 'x')).ClosedAfter(100));
+    InternetTransfer inet;
+
+    Outcome outcome = Transfer(inet, server.Url("/feed"));
+    EXPECT_EQ(outcome.end, icError);
+    EXPECT_EQ(outcome.states.back(), icError);
+    EXPECT_EQ(inet.ResponseCode(), InternetErrorCode::ConnectionAborted);
+    EXPECT_THAT(inet.ResponseInfo().toStdString(), HasSubstr("closed the connection"));
+
+    outcome = Transfer(inet, TestHttpServer::RefusedUrl() + "/feed");
+    EXPECT_EQ(outcome.end, icError);
+    EXPECT_TRUE(outcome.body.isEmpty());
+    EXPECT_EQ(inet.ResponseCode(), InternetErrorCode::CannotConnect);
+    EXPECT_THAT(inet.ResponseInfo().toStdString(), HasSubstr("refused"));
+
+    // The control serves the next request as usual.
+    server.Reply(ScriptedReply().WithBody("fine"));
+    outcome = Transfer(inet, server.Url("/feed"));
+    EXPECT_EQ(outcome.end, icResponseCompleted);
+    EXPECT_EQ(outcome.body, "fine");
+}
+
+TEST(InternetTransfer, SilentServerEndsAtTheDeadline) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply().Silent());
+    InternetTransfer inet;
+    EXPECT_EQ(inet.RequestTimeout(), 60);
+    inet.SetRequestTimeout(1);
+    const Outcome outcome = Transfer(inet, server.Url("/feed"));
+    EXPECT_EQ(outcome.end, icError);
+    EXPECT_EQ(inet.ResponseCode(), InternetErrorCode::Timeout);
+    EXPECT_THAT(inet.ResponseInfo().toStdString(), HasSubstr("timed out"));
+    EXPECT_FALSE(inet.StillExecuting());
+}
+
+TEST(InternetTransfer, ReplyLargerThanTheLimitIsCutOffAndFails) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply()
+                     .WithBody(QByteArray(InternetTransfer::MaxReplySize + 10, 'y'))
+                     .InPieces(4, 0));
+    InternetTransfer inet;
+    const Outcome outcome = Transfer(inet, server.Url("/feed"));
+    EXPECT_EQ(outcome.end, icError);
+    EXPECT_EQ(inet.ResponseCode(), InternetErrorCode::ReplyTooLarge);
+    EXPECT_LE(outcome.body.size(), InternetTransfer::MaxReplySize);
+}
+
+TEST(InternetTransfer, RequestsThatAreRefusedBeforeSending) {
+    TestHttpServer server;
+    InternetTransfer inet;
+    inet.setObjectName("inetPachubeLogger");
+    const QString url = server.Url("/feed");
+    struct Case {
+        const char* what;
+        QString url, operation, headers;
+        int error;
+    };
+    const Case cases[] = {
+        {"header value with LF", url, "POST", "Authorization: a\nX-Injected: 1",
+         InetError::InvalidOperation},
+        {"header value with CR", url, "POST", "Content-Type: a\rX: 1", InetError::InvalidOperation},
+        {"line without a name", url, "POST", ": value", InetError::InvalidOperation},
+        {"no http", "ftp://127.0.0.1/feed", "GET", "", InetError::BadUrl},
+        {"no address", "not a feed", "GET", "", InetError::BadUrl},
+        {"no operation", url, "", "", InetError::InvalidOperation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ErrorNumberOf([&] { inet.Execute(c.url, c.operation, "x", c.headers); }),
+                  c.error);
+        EXPECT_FALSE(inet.StillExecuting());
+    }
+    try {
+        inet.Execute(url, "POST", "x", "A: 1\r\nB: 2\nC: 3");
+        ADD_FAILURE() << "the header was sent";
+    } catch (const ProgramError& error) {
+        EXPECT_EQ(error.Source(), "inetPachubeLogger");
+        EXPECT_EQ(error.Description(), "A request header holds a line break");
+    }
+
+    // One request at a time.
+    server.Reply(ScriptedReply().WithBody("first").After(200));
+    inet.Execute(url, "GET");
+    EXPECT_EQ(ErrorNumberOf([&] { inet.Execute(url, "GET"); }), InetError::Executing);
+    server.WaitForRequests(1);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(InternetTransfer, CertificatesAreVerified) {
+    TestHttpServer trusted(TestHttpServer::Security::Tls);
+    TestHttpServer untrusted(TestHttpServer::Security::UntrustedTls);
+    trusted.Reply(ScriptedReply().WithBody("<updated>"));
+    InternetTransfer inet;
+
+    Outcome outcome = Transfer(inet, untrusted.Url("/feeds"), "POST", "x");
+    EXPECT_EQ(outcome.end, icError);
+    EXPECT_EQ(inet.ResponseCode(), InternetErrorCode::CertificateAuthorityInvalid);
+    EXPECT_THAT(inet.ResponseInfo().toStdString(), HasSubstr("certificate"));
+    EXPECT_TRUE(untrusted.Requests().empty());
+
+    // After a failed handshake the same control reaches a server it trusts.
+    outcome = Transfer(inet, trusted.Url("/feeds"), "POST", "x");
+    EXPECT_EQ(outcome.end, icResponseCompleted);
+    EXPECT_EQ(outcome.body, "<updated>");
+    EXPECT_THAT(outcome.states, testing::Contains(icConnected));
+}
+
+TEST(InternetTransfer, TextsNeverShowTheSecretsOfAnAddress) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply().Silent());
+    const QString secrets[] = {"s3cr3tpw", "APIKEY123", "alice"};
+    const QString refused = TestHttpServer::RefusedUrl();
+    const QString urls[] = {
+        refused.left(7) + "alice:s3cr3tpw@" + refused.mid(7) + "/feeds/1.xml?key=APIKEY123",
+        server.BaseUrl().left(7) + "alice:s3cr3tpw@" + server.BaseUrl().mid(7) +
+            "/feeds/1.xml?key=APIKEY123#APIKEY123",
+    };
+    InternetTransfer inet;
+    inet.SetRequestTimeout(1);
+    for (const QString& url : urls) {
+        SCOPED_TRACE(url.toStdString());
+        const Outcome outcome = Transfer(inet, url, "PUT", "<eeml/>");
+        EXPECT_EQ(outcome.end, icError);
+        EXPECT_THAT(inet.ResponseInfo().toStdString(), HasSubstr("/feeds/1.xml"));
+        for (const QString& secret : secrets)
+            EXPECT_THAT(inet.ResponseInfo().toStdString(), Not(HasSubstr(secret.toStdString())));
+    }
+    EXPECT_EQ(InternetTransfer::LoggableUrl(QUrl(urls[1])), server.Url("/feeds/1.xml"));
+}
+
+TEST(InternetTransfer, FetchUrlWaitsWithoutEvents) {
+    TestHttpServer server;
+    server.Reply(
+        ScriptedReply().WithBody("2.1\r\n3/5/2024\r\nhttp://example/download").InPieces(3, 10));
+    server.Reply(ScriptedReply().WithStatus(404, "Not Found").WithBody("404 Not Found"));
+    server.Reply(ScriptedReply().Silent());
+    InternetTransfer inet;
+    int events = 0;
+    QObject::connect(&inet, &InternetTransfer::StateChanged, [&events] { ++events; });
+
+    EXPECT_EQ(inet.FetchURL(server.Url("/pellucor/pellucor.inf")),
+              "2.1\r\n3/5/2024\r\nhttp://example/download");
+    EXPECT_EQ(inet.FetchURL(server.Url("/pellucor/changes.txt")), "404 Not Found");
+    inet.SetRequestTimeout(1);
+    EXPECT_EQ(ErrorNumberOf([&] { inet.FetchURL(server.Url("/pellucor/pellucor.inf")); }),
+              InetError::Timeout);
+    EXPECT_EQ(ErrorNumberOf([&] { inet.FetchURL(TestHttpServer::RefusedUrl()); }),
+              InetError::RequestFailed);
+    EXPECT_EQ(events, 0);
+}
+
+TEST(InternetTransfer, ControlDestroyedWhileARequestRunsTakesItsReplyAlong) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply().WithBody("late").After(300));
+    int events = 0;
+    {
+        InternetTransfer inet;
+        QObject::connect(&inet, &InternetTransfer::StateChanged, [&events] { ++events; });
+        inet.Execute(server.Url("/feed"), "GET");
+        server.WaitForRequests(1);
+    }
+    const int seen = events;
+    QDeadlineTimer deadline(600);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(events, seen);
+}
