@@ -38,6 +38,8 @@ inline constexpr int InvalidProcedureCall = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int TypeMismatch = 13;
+inline constexpr int FileNotFound = 53;
+inline constexpr int ObjectNotSet = 91;
 inline constexpr int ElementNotFound = 35601;
 inline constexpr int KeyNotUnique = 35602;
 }  // namespace ErrorNumber

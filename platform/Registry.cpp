@@ -1,5 +1,8 @@
 #include "Registry.h"
 
+#include "platform/RegistryTree.h"
+#include "platform/TimeZoneRegistry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -499,7 +505,91 @@ long DeleteBelow(int64_t from, const QString& path) {
     });
 }
 
+// The rights a served key never grants.
+constexpr uint32_t kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+
+// A tree that the platform serves in place of the store, and where.
+struct Mount {
+    uint32_t root;
+    QStringList path;
+    const RegistryTree& tree;
+};
+
+const std::vector<Mount>& Mounts() {
+    static const TimeZoneRegistry timeZones;
+    static const std::vector<Mount> mounts{
+        {HKEY_LOCAL_MACHINE, QString::fromUtf16(kTimeZonesKey).split(u'\\'), timeZones}};
+    return mounts;
+}
+
+// The served tree that a path from Root leads into, with the names below its top in Below;
+// nothing when the path is the store's.
+const RegistryTree* ServedTree(uint32_t root, const QString& path, QStringList& below) {
+    QStringList names;
+    if (SplitPath(path, false, names) != RegistryError::Success) return nullptr;
+    for (const Mount& mount : Mounts()) {
+        if (mount.root != root || names.size() < mount.path.size()) continue;
+        const bool inside = std::equal(mount.path.begin(), mount.path.end(), names.begin(),
+                                       [](const QString& a, const QString& b) {
+                                           return RegistryFoldName(a) == RegistryFoldName(b);
+                                       });
+        if (!inside) continue;
+        below = names.mid(mount.path.size());
+        return &mount.tree;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool RegistryTree::QueryValue(const QStringList& path, const QString& name,
+                              RegistryValue& value) const {
+    const QString fold = RegistryFoldName(name);
+    for (const RegistryValue& candidate : Values(path)) {
+        if (RegistryFoldName(candidate.name) != fold) continue;
+        value = candidate;
+        return true;
+    }
+    return false;
+}
+
+// An open key of a served tree, with its lists as the tree gave them at their first use, so
+// that an enumeration steps through one list.
+struct RegistryKey::Served {
+    const RegistryTree* tree;
+    QStringList path;
+    std::optional<QStringList> subKeys;
+    std::optional<std::vector<RegistryValue>> values;
+
+    const QStringList& SubKeys() {
+        if (!subKeys) {
+            // In the store's order: by the folded names.
+            std::vector<std::pair<QString, QString>> sorted;
+            for (const QString& name : tree->SubKeys(path))
+                sorted.emplace_back(RegistryFoldName(name), name);
+            std::sort(sorted.begin(), sorted.end());
+            subKeys.emplace();
+            for (const auto& entry : sorted) subKeys->append(entry.second);
+        }
+        return *subKeys;
+    }
+    const std::vector<RegistryValue>& Values() {
+        if (!values) values = tree->Values(path);
+        return *values;
+    }
+};
+
+long RegistryKey::OpenServed(const RegistryTree& tree, const QStringList& path, uint32_t access,
+                             RegistryKey& key) {
+    if (access & kWriteRights) return RegistryError::AccessDenied;
+    QStringList names;
+    if (!tree.FindKey(path, names)) return RegistryError::FileNotFound;
+    RegistryKey served;
+    served.access_ = access;
+    served.served_ = std::make_shared<Served>(Served{&tree, names, {}, {}});
+    key = served;
+    return RegistryError::Success;
+}
 
 QString RegistryFoldName(const QString& name) {
     QList<uint> characters = name.toUcs4();
@@ -509,6 +599,9 @@ QString RegistryFoldName(const QString& name) {
 }
 
 long RegistryKey::Open(uint32_t root, const QString& path, uint32_t access, RegistryKey& key) {
+    QStringList below;
+    if (const RegistryTree* tree = ServedTree(root, path, below))
+        return OpenServed(*tree, below, access, key);
     const RegistrySnapshot read;
     int64_t id = 0;
     const long error = Resolve(root, path, false, id);
@@ -517,6 +610,12 @@ long RegistryKey::Open(uint32_t root, const QString& path, uint32_t access, Regi
 }
 
 long RegistryKey::Create(uint32_t root, const QString& path, uint32_t access, RegistryKey& key) {
+    QStringList below;
+    if (const RegistryTree* tree = ServedTree(root, path, below)) {
+        // Only a key that is there can be opened; nothing can be made.
+        const long error = OpenServed(*tree, below, access, key);
+        return error == RegistryError::FileNotFound ? RegistryError::AccessDenied : error;
+    }
     int64_t id = 0;
     const long error = Atomically([&] { return Resolve(root, path, true, id); });
     if (error == RegistryError::Success) key = RegistryKey(id, access);
@@ -524,6 +623,11 @@ long RegistryKey::Create(uint32_t root, const QString& path, uint32_t access, Re
 }
 
 long RegistryKey::OpenSubKey(const QString& path, uint32_t access, RegistryKey& key) const {
+    if (served_) {
+        QStringList names;
+        const long error = SplitPath(path, false, names);
+        return error ? error : OpenServed(*served_->tree, served_->path + names, access, key);
+    }
     const RegistrySnapshot read;
     int64_t id = 0;
     long error = Check(0);
@@ -533,6 +637,10 @@ long RegistryKey::OpenSubKey(const QString& path, uint32_t access, RegistryKey& 
 }
 
 long RegistryKey::CreateSubKey(const QString& path, uint32_t access, RegistryKey& key) const {
+    if (served_) {
+        const long error = OpenSubKey(path, access, key);
+        return error == RegistryError::FileNotFound ? RegistryError::AccessDenied : error;
+    }
     int64_t id = 0;
     const long error = Atomically([&]() -> long {
         const long checked = Check(KEY_CREATE_SUB_KEY);
@@ -543,6 +651,7 @@ long RegistryKey::CreateSubKey(const QString& path, uint32_t access, RegistryKey
 }
 
 long RegistryKey::DeleteSubKey(const QString& path) const {
+    if (served_) return RegistryError::AccessDenied;
     const long error = Check(0);
     return error ? error : DeleteBelow(id_, path);
 }
@@ -550,10 +659,22 @@ long RegistryKey::DeleteSubKey(const QString& path) const {
 long RegistryKey::Check(uint32_t right) const {
     if (!IsOpen()) return RegistryError::InvalidHandle;
     if ((access_ & right) != right) return RegistryError::AccessDenied;
+    if (served_)
+        return (right & kWriteRights) ? RegistryError::AccessDenied : RegistryError::Success;
     return KeyExists(id_);
 }
 
 long RegistryKey::QueryValue(const QString& name, uint32_t& type, QByteArray& data) const {
+    if (served_) {
+        const long error = Check(KEY_QUERY_VALUE);
+        if (error) return error;
+        RegistryValue value;
+        if (!served_->tree->QueryValue(served_->path, name, value))
+            return RegistryError::FileNotFound;
+        type = value.type;
+        data = value.data;
+        return RegistryError::Success;
+    }
     const RegistrySnapshot read;
     long error = Check(KEY_QUERY_VALUE);
     if (error) return error;
@@ -568,6 +689,7 @@ long RegistryKey::QueryValue(const QString& name, uint32_t& type, QByteArray& da
 }
 
 long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray& data) {
+    if (served_) return RegistryError::AccessDenied;
     if (name.size() > kMaxValueNameLength || name.contains(QChar(u'\0')))
         return RegistryError::InvalidParameter;
     return Atomically([&]() -> long {
@@ -588,6 +710,7 @@ long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray&
 }
 
 long RegistryKey::DeleteValue(const QString& name) {
+    if (served_) return RegistryError::AccessDenied;
     return Atomically([&]() -> long {
         const long error = Check(KEY_SET_VALUE);
         if (error) return error;
@@ -604,6 +727,13 @@ long RegistryKey::DeleteValue(const QString& name) {
 // The step after the cursor's goes on from the cursor's name or row; any other index, or any
 // change of the store since, counts from the start.
 long RegistryKey::EnumKey(uint32_t index, QString& name) const {
+    if (served_) {
+        if (const long error = Check(KEY_ENUMERATE_SUB_KEYS)) return error;
+        const QStringList& names = served_->SubKeys();
+        if (index >= static_cast<uint32_t>(names.size())) return RegistryError::NoMoreItems;
+        name = names[index];
+        return RegistryError::Success;
+    }
     const RegistrySnapshot read;
     long error = Check(KEY_ENUMERATE_SUB_KEYS);
     uint64_t version = 0;
@@ -627,6 +757,13 @@ long RegistryKey::EnumKey(uint32_t index, QString& name) const {
 }
 
 long RegistryKey::EnumValue(uint32_t index, RegistryValue& value) const {
+    if (served_) {
+        if (const long error = Check(KEY_QUERY_VALUE)) return error;
+        const std::vector<RegistryValue>& values = served_->Values();
+        if (index >= values.size()) return RegistryError::NoMoreItems;
+        value = values[index];
+        return RegistryError::Success;
+    }
     const RegistrySnapshot read;
     long error = Check(KEY_QUERY_VALUE);
     uint64_t version = 0;
@@ -651,6 +788,21 @@ long RegistryKey::EnumValue(uint32_t index, RegistryValue& value) const {
 }
 
 long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
+    if (served_) {
+        if (const long error = Check(KEY_QUERY_VALUE)) return error;
+        info = RegistryKeyInfo();
+        for (const QString& name : served_->SubKeys()) {
+            ++info.subKeys;
+            info.maxSubKeyLength = std::max<uint32_t>(info.maxSubKeyLength, name.size());
+        }
+        for (const RegistryValue& value : served_->Values()) {
+            ++info.values;
+            info.maxValueNameLength =
+                std::max<uint32_t>(info.maxValueNameLength, value.name.size());
+            info.maxValueDataSize = std::max<uint32_t>(info.maxValueDataSize, value.data.size());
+        }
+        return RegistryError::Success;
+    }
     const RegistrySnapshot read;
     long error = Check(KEY_QUERY_VALUE);
     if (error) return error;
@@ -664,6 +816,8 @@ long RegistryKey::QueryInfo(RegistryKeyInfo& info) const {
 }
 
 long RegistryDeleteKey(uint32_t root, const QString& path) {
+    QStringList below;
+    if (ServedTree(root, path, below)) return RegistryError::AccessDenied;
     int64_t rootId = 0;
     const long error = RootId(root, rootId);
     return error ? error : DeleteBelow(rootId, path);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -72,8 +73,17 @@ struct RegistryKeyInfo {
 // case mapping), so "ß" stays one character and never matches "SS", and "ı" matches "i".
 QString RegistryFoldName(const QString& name);
 
+class RegistryTree;
+
 // An open key. It holds no resource of the store: closing it (or destroying it) only forgets
 // it, and a key deleted while open answers KeyDeleted.
+//
+// Below HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Time Zones the keys
+// are not the store's: the platform serves them read-only from the system's tz database (see
+// TimeZoneRegistry.h). They are reached by a path from the root (the keys above them are the
+// store's and do not list them); opening one with the right to write, creating, changing or
+// deleting anything there answers AccessDenied. An open served key shows what the database
+// said when it was opened.
 class RegistryKey {
 public:
     RegistryKey() = default;
@@ -91,8 +101,11 @@ public:
     // Deletes a key below this one with its values, as RegistryDeleteKey does.
     long DeleteSubKey(const QString& path) const;
 
-    bool IsOpen() const { return id_ != 0; }
-    void Close() { id_ = 0; }
+    bool IsOpen() const { return id_ != 0 || served_; }
+    void Close() {
+        id_ = 0;
+        served_.reset();
+    }
 
     long QueryValue(const QString& name, uint32_t& type, QByteArray& data) const;
     // A name holding a NUL is refused (InvalidParameter).
@@ -114,11 +127,16 @@ private:
         int64_t row = 0;  // values: the row at that index
     };
 
+    struct Served;
+
     RegistryKey(int64_t id, uint32_t access) : id_(id), access_(access) {}
     long Check(uint32_t right) const;
+    static long OpenServed(const RegistryTree& tree, const QStringList& path, uint32_t access,
+                           RegistryKey& key);
 
     int64_t id_ = 0;
     uint32_t access_ = 0;
+    std::shared_ptr<Served> served_;  // a key of a served tree, else the store's key id_
     mutable Cursor keyCursor_;
     mutable Cursor valueCursor_;
 };

@@ -190,8 +190,9 @@ TEST_F(modRegistryTest, EnumRegValuesGivesTheTextValuesInOrder) {
 }
 
 TEST_F(modRegistryTest, QueryRegValueConvertsByType) {
-    const QString zone = QStringLiteral(
-        "Software\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\W. Europe Standard Time");
+    // A key of the store (the time-zone database's own key is served read-only).
+    const QString zone =
+        QStringLiteral("Software\\Brackwen\\Typed Values\\W. Europe Standard Time");
     Put(zone, QStringLiteral("Std"), platform::REG_SZ,
         platform::RegistryStringData(QStringLiteral("W. Europe Standard Time")),
         HKEY_LOCAL_MACHINE);
