@@ -105,7 +105,7 @@ public:
     void SetWriteCSVHeader(bool write) override { writeCSVHeader_ = write; }
     // The meters in tab order, and the Total; both live from the load to the unload.
     const KillAWattCollection& colKillAWatts() const { return colKillAWatts_; }
-    const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const { return totalKillAWatt_; }
+    const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const override { return totalKillAWatt_; }
     // The scheduled outputs and their HTTP channels, which the menus and the options use too.
     Publisher& Outputs() { return publisher; }
     // The pictures the window shows, by key.
@@ -122,6 +122,7 @@ public:
         return colKillAWatts_.Items();
     }
     QTimer& UpdateTimer() override { return tmrUpdate; }
+    QWidget* MainWindow() override { return this; }
 
 protected:
     bool event(QEvent* event) override;

@@ -27,8 +27,9 @@ QString FailureText(const PostWording& wording, const ProgramError& error,
 
 QString LoggableResponse(const QString& response) {
     // The login tokens a reply may carry, and whatever a server echoes of them.
-    static const QRegularExpression secret(QStringLiteral("\\b(Auth|SID|LSID|token)=[^&\\s\"'<]*"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("\\b(Auth|SID|LSID|token|key|Passwd)=[^&\\s\"'<]*"),
+        QRegularExpression::CaseInsensitiveOption);
     QString text = response;
     text.replace(secret, QStringLiteral("\\1=***"));
     if (text.size() > kLoggedReply) text = text.left(kLoggedReply) + QStringLiteral("...");

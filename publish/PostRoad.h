@@ -33,8 +33,8 @@ namespace PostReport {
 // that prefix and the description.
 QString FailureText(const PostWording& wording, const ProgramError& error, const QString& response);
 
-// A reply as the error log may hold it: the values of Auth=, SID=, LSID= and token= masked,
-// then cut to 4096 characters.
+// A reply as the error log may hold it: the values of Auth=, SID=, LSID=, token=, key= and
+// Passwd= masked, then cut to 4096 characters.
 QString LoggableResponse(const QString& response);
 
 }  // namespace PostReport

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QTimer;
+class QWidget;
 class clsKillAWatt;
 
 // What the scheduled outputs need of the main window that owns them.
@@ -16,6 +17,10 @@ public:
     virtual std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const = 0;
     // The Total while two or more meters exist (or its tab is current), else the meter shown.
     virtual std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const = 0;
+    // The Total, fed whatever the number of meters.
+    virtual const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const = 0;
+    // The window the login prompts open over; none by default.
+    virtual QWidget* MainWindow() { return nullptr; }
     // The one-second tick's timer: every output pauses it while it works.
     virtual QTimer& UpdateTimer() = 0;
     // The text of the status bar's "INFO" panel.

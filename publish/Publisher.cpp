@@ -6,4 +6,5 @@ Publisher::Publisher(PublishHost& host)
       TwitterChannel(host, QStringLiteral("inetTwitterLogger"), QStringLiteral("Twitter: ")),
       road(host),
       csv(host),
+      services(host, road, GoogleChannel, PachubeChannel, TwitterChannel),
       scheduler(host, csv, services) {}

@@ -2,7 +2,7 @@
 
 #include "publish/CSVLog.h"
 #include "publish/HttpChannel.h"
-#include "publish/OnlineServices.h"
+#include "publish/OnlineServiceClients.h"
 #include "publish/PostRoad.h"
 #include "publish/Scheduler.h"
 
@@ -19,6 +19,6 @@ public:
     HttpChannel TwitterChannel;
     PostRoad road;
     CSVLog csv;
-    OnlineServices services;
+    OnlineServiceClients services;
     Scheduler scheduler;
 };

@@ -16,9 +16,9 @@ ServiceHostTable& Table() {
 ServiceHostTable BuiltIn() {
     ServiceHostTable table;
     table.GoogleAccounts = QStringLiteral("https://www.google.com");
-    table.GoogleSpreadsheets = QStringLiteral("http://spreadsheets.google.com");
+    table.GoogleSpreadsheets = QStringLiteral("https://spreadsheets.google.com");
     table.GooglePowerMeter = QStringLiteral("https://www.google.com");
-    table.GoogleCalendar = QStringLiteral("http://www.google.com");
+    table.GoogleCalendar = QStringLiteral("https://www.google.com");
     table.Twitter = QStringLiteral("https://twitter.com");
     table.PachubeFeed = QStringLiteral("http://www.pachube.com/api/feeds/1234.xml");
     table.UpdateServer = QStringLiteral("http://www.brackwen.com");

@@ -4,12 +4,13 @@
 
 // Where the online services and the maker's server are reached: one table for the whole
 // program, each entry a scheme, a host and, where needed, a port ("https://www.google.com").
-// The services add their own paths. Tests point the table at a server of their own.
+// The services add their own paths. Every service whose requests carry a password, a token or
+// a key is reached over https. Tests point the table at a server of their own.
 struct ServiceHostTable {
     QString GoogleAccounts;      // the account login, https
-    QString GoogleSpreadsheets;  // the spreadsheet feeds, http
+    QString GoogleSpreadsheets;  // the spreadsheet feeds, https
     QString GooglePowerMeter;    // the measurement feeds, https
-    QString GoogleCalendar;      // the calendar feeds, http
+    QString GoogleCalendar;      // the calendar feeds, https
     QString Twitter;             // the status updates, https
     QString PachubeFeed;         // the example feed a first start offers (a whole address)
     QString UpdateServer;        // the maker's update information, http

@@ -25,6 +25,7 @@ public:
 
     std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override { return meters; }
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override;
+    const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const override { return total; }
     QTimer& UpdateTimer() override { return timer; }
     void SetStatusText(const QString& text) override { statusTexts.append(text); }
     void LogError(const QString& message, double& when, bool silent) override;
