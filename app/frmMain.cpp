@@ -686,6 +686,7 @@ void frmMain::AddKillAWatt() {
     auto meter = std::make_shared<clsKillAWatt>();
     frmEditKillAWatt dialog(this);
     dialog.SetKillAWatt(meter);
+    dialog.SetAddressInUse([this](int16_t address) { return AddressInUse(address, nullptr); });
     dialog.setWindowTitle(QStringLiteral("Add Kill-A-Watt"));
     dialog.exec();
     if (!dialog.Cancelled()) {
@@ -718,6 +719,7 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
     const int16_t oldAddress = meter->XBeeAddress();
     frmEditKillAWatt dialog(this);
     dialog.SetKillAWatt(meter);
+    dialog.SetAddressInUse([this, meter](int16_t address) { return AddressInUse(address, meter); });
     dialog.setWindowTitle(QStringLiteral("Edit Kill-A-Watt"));
     dialog.exec();
     if (!dialog.Cancelled()) {
@@ -917,6 +919,12 @@ PortSettings frmMain::CurrentPortSettings() const {
     port.DataBits = Settings.DataBits;
     port.StopBits = Settings.StopBits;
     return port;
+}
+
+bool frmMain::AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const {
+    const auto meters = colKillAWatts_.Items();
+    return std::any_of(meters.begin(), meters.end(),
+                       [&](const auto& m) { return m != except && m->XBeeAddress() == address; });
 }
 
 bool frmMain::InUse() const {

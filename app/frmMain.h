@@ -143,6 +143,8 @@ private:
     PortSettings CurrentPortSettings() const;
     // "Unable to communicate on COM3: " and the device of the port, or "no device".
     QString PortProblem() const;
+    // Whether a meter other than Except has the address.
+    bool AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.
