@@ -96,8 +96,11 @@ TotalsGridPage::TotalsGridPage(QWidget* page) {
     flxTotals->setFocusPolicy(Qt::NoFocus);
     flxTotals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     flxTotals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    flxTotals->setGeometry(platform::TwipsToPixels(60), platform::TwipsToPixels(495),
-                           platform::TwipsToPixels(4380), platform::TwipsToPixels(1980));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(7.5);
+    flxTotals->setFont(font);
+    flxTotals->setGeometry(platform::TwipsToPixels(60), platform::TwipsToPixels(435),
+                           platform::TwipsToPixels(4380), platform::TwipsToPixels(2100));
     flxTotals->setItem(0, 0, FixedItem(QString()));
     flxTotals->setItem(0, 1, FixedItem(QStringLiteral("Peak Power Demand")));
     const QStringList names = {"Yesterday", "Today",   "This Week",  "This Month",
@@ -108,9 +111,10 @@ TotalsGridPage::TotalsGridPage(QWidget* page) {
         value->setFlags(Qt::ItemIsEnabled);
         flxTotals->setItem(r, 1, value);
     }
-    flxTotals->setColumnWidth(0, platform::TwipsToPixels(1200));
+    flxTotals->resizeColumnToContents(0);
     flxTotals->horizontalHeader()->setStretchLastSection(true);
-    flxTotals->verticalHeader()->setDefaultSectionSize(platform::TwipsToPixels(1980) / kRows);
+    flxTotals->verticalHeader()->setMinimumSectionSize(1);
+    flxTotals->verticalHeader()->setDefaultSectionSize((flxTotals->height() - 2) / kRows);
 }
 
 void TotalsGridPage::UpdateTotalsGrid(const clsKillAWatt* meter, int32_t unit) {

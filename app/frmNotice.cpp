@@ -117,6 +117,11 @@ void frmNotice::ScrollNotice(const QString& noticeHeader, const QString& noticeT
     SizeToText(lblNoticeText, kLabelLeft, bodyTop, kLabelWidth);
     const double linkTop = std::max(bodyTop + Twips(lblNoticeText->height()), double{kLinkTop});
     SizeToText(lblClickText, kLinkLeft, linkTop, 0);
+    // Where the user's font is wider than the design's, the link still ends inside the notice.
+    const int linkRight = Px(kWidth - kLabelLeft / 2);
+    if (lblClickText->geometry().right() > linkRight)
+        lblClickText->move(std::max(Px(kLabelLeft), linkRight - lblClickText->width()),
+                           lblClickText->y());
     targetHeight_ = static_cast<float>(linkTop + Twips(lblClickText->height()) + 240);
     shpBorder->setGeometry(0, 0, Px(kWidth), Px(targetHeight_));
 

@@ -60,7 +60,16 @@ Chart::Chart(int groups, bool timeAxis, QWidget* parent)
         y2Axis_ = new QValueAxis;
         c->addAxis(y2Axis_, Qt::AlignRight);
     }
-    for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y, ChartAxis::Y2}) SetAxisPrecision(axis, 0);
+    for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y, ChartAxis::Y2}) {
+        SetAxisPrecision(axis, 0);
+        if (QValueAxis* a = ValueAxis(axis)) {
+            QFont font = a->labelsFont();
+            font.setPointSizeF(7);
+            a->setLabelsFont(font);
+            a->setTitleFont(font);
+            a->setTruncateLabels(false);
+        }
+    }
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
@@ -399,6 +408,7 @@ std::pair<double, double> Chart::YRange(ChartAxis axis) const {
 void Chart::Redraw() {
     const auto xRange = XRange();
     xAxis_->setRange(xRange.first, xRange.second);
+    if (!timeAxis_) xAxis_->applyNiceNumbers();
     for (ChartAxis axis : {ChartAxis::Y, ChartAxis::Y2}) {
         QValueAxis* a = ValueAxis(axis);
         if (!a) continue;
@@ -408,8 +418,8 @@ void Chart::Redraw() {
     }
     for (size_t i = 0; i < groups_.size(); ++i)
         DrawGroup(i, AxisRange(i == 1 && y2Axis_ ? ChartAxis::Y2 : ChartAxis::Y));
-    if (timeAxis_) DrawTimeLabels(xRange);
-    DrawZonesAndMarkers(xRange);
+    if (timeAxis_) DrawTimeLabels(AxisRange(ChartAxis::X));
+    DrawZonesAndMarkers(AxisRange(ChartAxis::X));
 }
 
 void Chart::DrawGroup(size_t index, std::pair<double, double> yRange) {
