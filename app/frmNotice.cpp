@@ -209,7 +209,9 @@ bool frmNotice::eventFilter(QObject* watched, QEvent* event) {
         } else if (watched == lblNoticeText || watched == shpBorder) {
             PointerOffLink();
         }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == lblClickText) {
+        return true;  // a move over the header changes nothing, not even behind it
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == lblClickText) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && lblClickText->rect().contains(mouse->pos()))
             lblClickText_Click();
