@@ -7,6 +7,7 @@
 #include "app/DisplayUnit.h"
 #include "app/RecentGraphPage.h"
 #include "meters/clsKillAWatt.h"
+#include "meters/frmCalibrateKillAWatt.h"
 #include "platform/Chart.h"
 #include "platform/ElasticPanel.h"
 #include "support/NoValue.h"
@@ -14,6 +15,7 @@
 #include <QAreaSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -215,6 +217,27 @@ TEST_F(PageContents, PacketChartWithoutAFrameRewritesOnlyItsHeader) {
     EXPECT_EQ(chart->Header(), "Sampled @ 10:00:00 AM");
     EXPECT_EQ(chart->NumPoints(1, 1), 0);
     EXPECT_EQ(chart->NumPoints(2, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
+    frmMain& w = StartWith(2, true);
+    {
+        NoModalExpected none;
+        w.CalibrateKillAWatt(w.GetSelectedKillAWatt(false));  // tab 0: the Total
+        w.CalibrateKillAWatt(nullptr);
+    }
+    const auto meter = w.GetAllKillAWatts().at(2);
+    QString name;
+    OnNextModal<frmCalibrateKillAWatt>([&name](frmCalibrateKillAWatt* wizard) {
+        name = wizard->lblName->text();
+        wizard->cmdCancel->click();
+    });
+    w.CalibrateKillAWatt(meter);
+    EXPECT_EQ(name, "B");
 }
 
 }  // namespace
