@@ -31,6 +31,11 @@ QColor GroupColor(size_t index) {
     return kGroupColors[index % std::size(kGroupColors)];
 }
 
+// Qt Charts lays the chart out again after every change: only real changes reach it.
+void Replace(QXYSeries* series, const QList<QPointF>& points) {
+    if (series->points() != points) series->replace(points);
+}
+
 QString TwoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -406,15 +411,16 @@ std::pair<double, double> Chart::YRange(ChartAxis axis) const {
 }
 
 void Chart::Redraw() {
-    const auto xRange = XRange();
-    xAxis_->setRange(xRange.first, xRange.second);
-    if (!timeAxis_) xAxis_->applyNiceNumbers();
-    for (ChartAxis axis : {ChartAxis::Y, ChartAxis::Y2}) {
+    for (ChartAxis axis : {ChartAxis::X, ChartAxis::Y, ChartAxis::Y2}) {
         QValueAxis* a = ValueAxis(axis);
         if (!a) continue;
-        const auto [low, high] = YRange(axis);
-        a->setRange(low, high);
-        a->applyNiceNumbers();
+        const auto range = axis == ChartAxis::X ? XRange() : YRange(axis);
+        // The same data range gives the same axis: set again, it would be laid out again.
+        AxisSetting& setting = axisSettings_[axis];
+        if (setting.dataRange == range) continue;
+        setting.dataRange = range;
+        a->setRange(range.first, range.second);
+        if (axis != ChartAxis::X || !timeAxis_) a->applyNiceNumbers();
     }
     for (size_t i = 0; i < groups_.size(); ++i)
         DrawGroup(i, AxisRange(i == 1 && y2Axis_ ? ChartAxis::Y2 : ChartAxis::Y));
@@ -481,14 +487,14 @@ void Chart::DrawGroup(size_t index, std::pair<double, double> yRange) {
     while (g.areas.size() < uppers.size()) g.areas.push_back(NewArea(yAxis, color, fill));
     for (size_t i = 0; i < g.lines.size(); ++i) {
         const bool used = i < lines.size();
-        g.lines[i]->replace(used ? lines[i] : QList<QPointF>{});
+        Replace(g.lines[i], used ? lines[i] : QList<QPointF>{});
         // A point between two gaps has no line to show it.
         g.lines[i]->setPointsVisible(used && lines[i].size() == 1);
     }
     for (size_t i = 0; i < g.areas.size(); ++i) {
         const bool used = i < uppers.size();
-        g.areas[i]->upperSeries()->replace(used ? uppers[i] : QList<QPointF>{});
-        g.areas[i]->lowerSeries()->replace(used ? lowers[i] : QList<QPointF>{});
+        Replace(g.areas[i]->upperSeries(), used ? uppers[i] : QList<QPointF>{});
+        Replace(g.areas[i]->lowerSeries(), used ? lowers[i] : QList<QPointF>{});
         g.areas[i]->setVisible(used);
     }
 }
@@ -545,30 +551,46 @@ void Chart::DrawTimeLabels(std::pair<double, double> xRange) {
     std::vector<double> positions;
     if (g && !g->x.empty()) {
         const int n = static_cast<int>(g->x.size());
-        // As many labels as fit side by side, counted back from the current slot.
+        // As many labels as fit side by side, at X values that are multiples of the step, so
+        // that a label stays where it is while the graph moves on.
         const QFontMetrics metrics(axis->labelsFont());
         const auto date = [&](int i) {
             return TimeAxisDate(g->type == ChartType::Bar ? g->x[i] - 1 : g->x[i]);
         };
-        const double labelWidth = metrics.horizontalAdvance(TimeLabel(date(n - 1))) + 10;
+        const double labelWidth = metrics.horizontalAdvance(TimeLabel(date(n - 1))) * 1.1 + 6;
         const double plotWidth =
             chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8;
-        const double perLabel = plotWidth / std::max(xRange.second - xRange.first, 1.0);
-        const int step = std::max(1, static_cast<int>(std::ceil(labelWidth / perLabel)));
-        for (int i = n - 1; i >= 0; i -= step) {
+        const double perUnit = plotWidth / std::max(xRange.second - xRange.first, 1.0);
+        const int step = std::max(1, static_cast<int>(std::ceil(labelWidth / perUnit)));
+        // A label centred nearer an end of the axis than half its width would be cut off.
+        const double margin = labelWidth / 2 / perUnit;
+        for (int i = 0; i < n; ++i) {
+            if (std::llround(g->x[i]) % step != 0) continue;
             const double at = DrawnX(*g, g->x[i]);
-            if (at < xRange.first || at > xRange.second) continue;
+            if (at < xRange.first + margin || at > xRange.second - margin) continue;
             const QString label = TimeLabel(date(i));
             if (labels.contains(label)) continue;  // category labels are unique
-            labels.prepend(label);
-            positions.insert(positions.begin(), at);
+            labels.append(label);
+            positions.push_back(at);
         }
     }
-    if (labels == timeLabels_ && axis->startValue() == xRange.first) return;
-    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-    axis->setStartValue(xRange.first);
-    for (qsizetype i = 0; i < labels.size(); ++i)
-        axis->append(labels[i], positions[static_cast<size_t>(i)]);
+    if (labels == timeLabels_) return;
+    // Every change of the categories lays the chart out again: when the labels only moved on,
+    // the ones gone leave at the left and the new ones come at the right.
+    const qsizetype kept = timeLabels_.isEmpty() ? -1 : labels.indexOf(timeLabels_.back());
+    const qsizetype firstKept = kept < 0 ? -1 : timeLabels_.indexOf(labels.front());
+    const bool movedOn =
+        kept >= 0 && firstKept >= 0 && timeLabels_.mid(firstKept) == labels.mid(0, kept + 1);
+    if (movedOn) {
+        for (qsizetype i = 0; i < firstKept; ++i) axis->remove(timeLabels_[i]);
+        for (qsizetype i = kept + 1; i < labels.size(); ++i)
+            axis->append(labels[i], positions[static_cast<size_t>(i)]);
+    } else {
+        for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+        axis->setStartValue(xRange.first);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            axis->append(labels[i], positions[static_cast<size_t>(i)]);
+    }
     timeLabels_ = labels;
 }
 
@@ -579,17 +601,17 @@ void Chart::DrawZonesAndMarkers(std::pair<double, double> xRange) {
         const double low = std::clamp(zone.lower, ymin, ymax);
         const double high = std::clamp(zone.upper, ymin, ymax);
         const bool visible = zone.shown && high > low;
-        zone.series->upperSeries()->replace({{xRange.first, high}, {xRange.second, high}});
-        zone.series->lowerSeries()->replace({{xRange.first, low}, {xRange.second, low}});
+        Replace(zone.series->upperSeries(), {{xRange.first, high}, {xRange.second, high}});
+        Replace(zone.series->lowerSeries(), {{xRange.first, low}, {xRange.second, low}});
         zone.series->setVisible(visible);
     }
     const Group* g = groups_.empty() ? nullptr : &groups_.front();
     for (auto& [name, marker] : markers_) {
         if (marker.axis == ChartAxis::X) {
             const double x = g ? DrawnX(*g, marker.value) : marker.value;
-            marker.series->replace({{x, ymin}, {x, ymax}});
+            Replace(marker.series, {{x, ymin}, {x, ymax}});
         } else {
-            marker.series->replace({{xRange.first, marker.value}, {xRange.second, marker.value}});
+            Replace(marker.series, {{xRange.first, marker.value}, {xRange.second, marker.value}});
         }
         marker.series->setVisible(marker.shown);
     }

@@ -141,6 +141,8 @@ private:
     struct AxisSetting {
         std::optional<double> min, max;
         int decimals = 0;
+        // The range last asked of the axis, before Qt made its numbers nice.
+        std::optional<std::pair<double, double>> dataRange;
     };
 
     Group& GroupAt(int group, int series);
