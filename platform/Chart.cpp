@@ -220,32 +220,30 @@ void Chart::SetAxisMax(ChartAxis axis, std::optional<double> value) {
     axisSettings_[axis].max = value;
 }
 
-double Chart::DataMin(ChartAxis axis) const {
-    double result = hole_;
+std::pair<double, double> Chart::DataExtent(ChartAxis axis) const {
+    double low = hole_, high = hole_;
+    const auto take = [&](double v) {
+        low = low == hole_ ? v : std::min(low, v);
+        high = high == hole_ ? v : std::max(high, v);
+    };
     for (size_t i = 0; i < groups_.size(); ++i) {
         const Group& g = groups_[i];
         if (axis == ChartAxis::X) {
-            for (double x : g.x) result = result == hole_ ? x : std::min(result, x);
+            for (double x : g.x) take(x);
         } else if (YAxisOf(static_cast<int>(i) + 1) == ValueAxis(axis)) {
             for (double y : g.y)
-                if (y != hole_) result = result == hole_ ? y : std::min(result, y);
+                if (y != hole_) take(y);
         }
     }
-    return result;
+    return {low, high};
+}
+
+double Chart::DataMin(ChartAxis axis) const {
+    return DataExtent(axis).first;
 }
 
 double Chart::DataMax(ChartAxis axis) const {
-    double result = hole_;
-    for (size_t i = 0; i < groups_.size(); ++i) {
-        const Group& g = groups_[i];
-        if (axis == ChartAxis::X) {
-            for (double x : g.x) result = result == hole_ ? x : std::max(result, x);
-        } else if (YAxisOf(static_cast<int>(i) + 1) == ValueAxis(axis)) {
-            for (double y : g.y)
-                if (y != hole_) result = result == hole_ ? y : std::max(result, y);
-        }
-    }
-    return result;
+    return DataExtent(axis).second;
 }
 
 std::pair<double, double> Chart::AxisRange(ChartAxis axis) const {
@@ -364,11 +362,10 @@ QAreaSeries* Chart::NewArea(QValueAxis* yAxis, const QColor& color, const QColor
 
 std::pair<double, double> Chart::XRange() const {
     const AxisSetting& setting = axisSettings_.at(ChartAxis::X);
-    double low = DataMin(ChartAxis::X);
-    double high = DataMax(ChartAxis::X);
+    auto [low, high] = DataExtent(ChartAxis::X);
     if (low == hole_) {
         low = 0;
-        high = 1;
+        high = 4;  // whole numbers on an empty axis
     } else if (!groups_.empty() && groups_.front().type == ChartType::Bar) {
         // Automatic bounds leave room for the outer bars.
         low = DrawnX(groups_.front(), low) - 0.5;
@@ -382,11 +379,10 @@ std::pair<double, double> Chart::XRange() const {
 
 std::pair<double, double> Chart::YRange(ChartAxis axis) const {
     const AxisSetting& setting = axisSettings_.at(axis);
-    double low = DataMin(axis);
-    double high = DataMax(axis);
+    auto [low, high] = DataExtent(axis);
     if (low == hole_) {
         low = 0;
-        high = 1;
+        high = 4;
     }
     // Areas and bars stand on zero.
     for (size_t i = 0; i < groups_.size(); ++i) {

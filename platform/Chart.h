@@ -149,6 +149,7 @@ private:
     const Group& GroupAt(int group, int series) const;
     QValueAxis* YAxisOf(int group) const;
     QValueAxis* ValueAxis(ChartAxis axis) const;
+    std::pair<double, double> DataExtent(ChartAxis axis) const;
     // Where a point of the group is drawn along X.
     double DrawnX(const Group& g, double x) const;
     std::pair<double, double> XRange() const;
