@@ -446,6 +446,8 @@ void frmMain::tmrUpdate_Timer() {
             for (const auto& meter : colKillAWatts.Items()) meter->GenerateDemoSample(t, tick);
         }
         serial.UpdateTotalKillAWatt(*TotalKillAWatt, t, tick);
+        serial.ReopenFailedPort(tick, CurrentPortSettings());
+        serial.ShowCommPicture();
         RefreshDisplay();
         UpdateTrayIcon();
     } catch (const ProgramError& e) {
