@@ -119,7 +119,7 @@ void SerialInput::UpdateTotalKillAWatt(clsKillAWatt& total, double when, int32_t
     double voltsSum = 0, ampsSum = 0, watts = 0;
     int voltsCount = 0, ampsCount = 0;
     for (const auto& meter : host_.KillAWatts()) {
-        if (!meter->IsReceiving()) continue;
+        if (!meter->IsReceiving(when)) continue;
         if (meter->Volts() != NoValue) {
             voltsSum += meter->Volts();
             ++voltsCount;

@@ -61,8 +61,8 @@ public:
     // left it ("KILLAWATTRECEIVING" after a read, "KILLAWATT" after a completed frame), so
     // that a burst of reads repaints it once at most.
     void ShowCommPicture();
-    // The Total's sample: volts and amps averaged and watts summed over the receiving meters,
-    // generator channels subtracted; NoValue volts and amps and 0 W when none receives.
+    // The Total's sample: volts and amps averaged and watts summed over the meters receiving
+    // at When, generator channels subtracted; NoValue volts and amps and 0 W when none does.
     void UpdateTotalKillAWatt(clsKillAWatt& total, double when, int32_t tick);
 
     platform::CommControl commXBee;

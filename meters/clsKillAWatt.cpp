@@ -126,8 +126,12 @@ void clsKillAWatt::SetVoltageScaler(double voltsPerCount) {
 }
 
 bool clsKillAWatt::IsReceiving() const {
+    return IsReceiving(platform::Now());
+}
+
+bool clsKillAWatt::IsReceiving(double now) const {
     if (timestamp_ == 0) return false;
-    return platform::DateDiff(platform::DateInterval::Second, timestamp_, platform::Now()) < 5;
+    return platform::DateDiff(platform::DateInterval::Second, timestamp_, now) < 5;
 }
 
 double clsKillAWatt::LoadFactor(int32_t seconds) const {

@@ -79,8 +79,9 @@ public:
     double DefaultCurrentScaler() const { return 1.0 / 15.5; }
     double DefaultVoltageScaler() const { return nominalVoltage_ / 200.0; }
 
-    // A sample less than 5 seconds old.
+    // A sample less than 5 seconds old, now or at a time read once for several meters.
     bool IsReceiving() const;
+    bool IsReceiving(double now) const;
     int32_t ChannelType() const { return channelType_; }
     void SetChannelType(int32_t type) { channelType_ = type; }
     // The power (Watts for 0 seconds, else AverageDemand) over the SinceReset peak.

@@ -283,6 +283,10 @@ TEST(SerialInput, UpdateTotalKillAWatt) {
     EXPECT_EQ(total.Volts(), 121);
     EXPECT_DOUBLE_EQ(total.Amps(), 0.4);
     EXPECT_EQ(total.Timestamp(), clock.now());
+    // Receiving is judged at the tick's time, not by another read of the clock.
+    input.UpdateTotalKillAWatt(total, now + platform::TimeSerial(0, 0, 5), clock.tick() + 4000);
+    EXPECT_EQ(total.Watts(), 0);
+    EXPECT_EQ(total.Volts(), NoValue);
 }
 
 // The simulator plays two radios (100 W, and 500 W of real power at a power factor of 0.8) into
