@@ -569,6 +569,8 @@ void frmMain::tmrUpdate_Timer() {
             for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
         }
         serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
+        serial.ReopenFailedPort(tick, CurrentPortSettings());
+        serial.ShowCommPicture();
         if (InUse()) {
             publisher.scheduler.RunScheduledLogging(t);
             CheckAlarms(t);

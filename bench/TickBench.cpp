@@ -9,6 +9,7 @@
 #include "support/modRegistry.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,9 @@ void BM_TickWithFiftyMeters(benchmark::State& state) {
     frmMain window;
     window.Form_Load();
     window.StartLogging();
-    window.tmrUpdate.stop();  // the benchmark ticks by itself
+    // The benchmark ticks by itself.
+    QTimer& tmrUpdate = *window.findChild<QTimer*>(QStringLiteral("tmrUpdate"));
+    tmrUpdate.stop();
     int16_t graph = 2;
     window.ShowPage(graph);
     // A minute of history first, so that every page has something to draw.
@@ -39,7 +42,7 @@ void BM_TickWithFiftyMeters(benchmark::State& state) {
     for (auto _ : state) {
         clock.Advance(1000);
         window.tmrUpdate_Timer();
-        window.tmrUpdate.stop();
+        tmrUpdate.stop();
         if (state.range(0)) QApplication::processEvents();  // the paint of what changed
     }
     window.Unload(2);

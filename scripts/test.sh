@@ -18,7 +18,9 @@ if command -v clang++ >/dev/null 2>&1; then
   ctest --test-dir build/fuzz --output-on-failure
 fi
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_WERROR="$werror"
+# The benchmarks are built so that they keep compiling; ctest never runs them (bench/run.sh does).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_WERROR="$werror" \
+  -DPELLUCOR_BENCHMARKS=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)"
 

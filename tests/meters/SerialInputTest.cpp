@@ -58,6 +58,16 @@ struct Line {
         devices.Link(7, pty.SlavePath());
         input.OpenPort(PortOn(7));
     }
+
+    // Waits for a read to leave a picture for the "COMM" panel, showing it as the tick does.
+    bool WaitForPicture() {
+        return QTest::qWaitFor(
+            [&] {
+                input.ShowCommPicture();
+                return !host.pictures.isEmpty();
+            },
+            2000);
+    }
 };
 
 bool Received(const clsKillAWatt& meter) {
@@ -71,11 +81,12 @@ TEST(SerialInput, FrameInTwoHalvesIsProcessedOnce) {
     ASSERT_TRUE(line.input.commXBee.PortOpen());
     auto meter = line.host.AddMeter(1);
     line.pty.Write(kFrame1.left(7));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.pictures.isEmpty(); }, 2000));
-    EXPECT_EQ(line.host.pictures.last(), "KILLAWATTRECEIVING");
+    ASSERT_TRUE(line.WaitForPicture());
+    EXPECT_EQ(line.host.pictures, QStringList{"KILLAWATTRECEIVING"});
     EXPECT_FALSE(Received(*meter));
     line.pty.WriteLater(kFrame1.mid(7), 50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*meter); }, 2000));
+    line.input.ShowCommPicture();
     EXPECT_EQ(line.host.pictures.last(), "KILLAWATT");
     EXPECT_NEAR(meter->Watts(), 60, 1e-9);
     QTest::qWait(150);
@@ -107,7 +118,11 @@ TEST(SerialInput, EveryFrameOfOneReadReachesItsMeters) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*two); }, 2000));
     EXPECT_TRUE(Received(*one));
     EXPECT_TRUE(Received(*alsoTwo));
-    EXPECT_EQ(line.host.pictures.count("KILLAWATT"), 2);
+    // The panel is switched when the tick shows it, once for the whole read.
+    EXPECT_TRUE(line.host.pictures.isEmpty());
+    line.input.ShowCommPicture();
+    line.input.ShowCommPicture();
+    EXPECT_EQ(line.host.pictures, QStringList{"KILLAWATT"});
 }
 
 TEST(SerialInput, BadChecksumAndGarbageLoseOnlyThatFrame) {
@@ -161,22 +176,87 @@ TEST(SerialInput, OpenFailuresLeaveThePortClosedAndLogNothing) {
     EXPECT_EQ(host.refreshes, 2);
 }
 
-TEST(SerialInput, AMeterThatFailsIsLoggedOnce) {
+TEST(SerialInput, AFrameThatFailsIsLoggedAndTheReadGoesOn) {
     Line line;
     auto failing = line.host.AddMeter(1);
     auto after = line.host.AddMeter(1);
+    auto two = line.host.AddMeter(2);
     // Voltage samples whose span does not fit a 16-bit sum: the meter's processing overflows.
-    line.pty.Write(IOSampleFrame(1, {32767, 1000, 32767}, {498, 498, 498}));
+    const QByteArray overflowing = IOSampleFrame(1, {32767, 1000, 32767}, {498, 498, 498});
+    line.pty.Write(overflowing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.log.isEmpty(); }, 2000));
     QTest::qWait(100);
     ASSERT_EQ(line.host.log.size(), 1);
     EXPECT_TRUE(line.host.log[0].startsWith("Communications Error - "))
         << line.host.log[0].toStdString();
     EXPECT_FALSE(line.host.busy);
-    EXPECT_FALSE(Received(*after));
-    // The next frame is read as usual.
-    line.pty.Write(kFrame1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Received(*after); }, 2000));
+    EXPECT_FALSE(Received(*after));  // the meters after the failing one get nothing of it
+
+    // In one read with other frames, the failing frame costs only itself.
+    line.host.busy = true;
+    line.pty.Write(overflowing + kFrame2 + kFrame1);
+    QTest::qWait(100);
+    line.host.busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*after); }, 2000));
+    EXPECT_TRUE(Received(*two));
+    EXPECT_EQ(line.host.log.size(), 2);
+    EXPECT_NEAR(after->Watts(), 60, 1e-9);
+}
+
+// An adapter that is unplugged and comes back: the line hangs up, the port closes, and the
+// tick opens it again on the device linked under the same number.
+TEST(SerialInput, APortWhoseDeviceFailedIsOpenedAgain) {
+    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0),
+                                100000);
+    Line line;
+    auto meter = line.host.AddMeter(1);
+    line.pty.Write(kFrame1.left(20));  // a frame that the failure cuts off
+    ASSERT_TRUE(line.WaitForPicture());
+    line.pty.CloseMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.input.commXBee.PortOpen(); }, 2000));
+
+    PtyPair replugged;
+    line.devices.Link(7, replugged.SlavePath());
+    const auto tick = [&](int64_t milliseconds) {
+        clock.Advance(milliseconds);
+        line.input.ReopenFailedPort(clock.tick(), PortOn(7));
+        return line.input.commXBee.PortOpen();
+    };
+    EXPECT_FALSE(tick(1000));  // the first tick that finds it closed starts the count
+    EXPECT_FALSE(tick(9000));
+    ASSERT_TRUE(tick(1000));
+    EXPECT_TRUE(line.host.log.isEmpty());
+
+    // Reception goes on as after start-up: no piece of the cut-off frame is left over.
+    replugged.Write(kFrame1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*meter); }, 2000));
+    clock.Advance(2000);
+    replugged.Write(kFrame1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->Usage(Today) > 0; }, 2000));
+    EXPECT_NEAR(meter->Usage(Today), 60 * 2 / 3600.0, 1e-12);
+
+    // Closed by the program, the port stays closed.
+    line.input.ClosePort();
+    EXPECT_FALSE(tick(1000));
+    EXPECT_FALSE(tick(10000));
+    EXPECT_FALSE(tick(10000));
+}
+
+TEST(SerialInput, APortThatDidNotOpenIsLeftClosed) {
+    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5), 100000);
+    PtyPair pty;
+    ScopedDosDevices devices;
+    devices.Link(7, QStringLiteral("/dev/pellucor-no-such-device"));
+    FakeHost host;
+    SerialInput input(host);
+    input.OpenPort(PortOn(7));
+    ASSERT_FALSE(input.commXBee.PortOpen());
+    devices.Link(7, pty.SlavePath());
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(10000);
+        input.ReopenFailedPort(clock.tick(), PortOn(7));
+    }
+    EXPECT_FALSE(input.commXBee.PortOpen());
 }
 
 TEST(SerialInput, UpdateTotalKillAWatt) {
@@ -203,6 +283,10 @@ TEST(SerialInput, UpdateTotalKillAWatt) {
     EXPECT_EQ(total.Volts(), 121);
     EXPECT_DOUBLE_EQ(total.Amps(), 0.4);
     EXPECT_EQ(total.Timestamp(), clock.now());
+    // Receiving is judged at the tick's time, not by another read of the clock.
+    input.UpdateTotalKillAWatt(total, now + platform::TimeSerial(0, 0, 5), clock.tick() + 4000);
+    EXPECT_EQ(total.Watts(), 0);
+    EXPECT_EQ(total.Volts(), NoValue);
 }
 
 // The simulator plays two radios (100 W, and 500 W of real power at a power factor of 0.8) into
