@@ -18,7 +18,7 @@ void Alarms::CheckAlarms(double when, const std::vector<std::shared_ptr<clsKillA
     for (const auto& meter : meters) {
         if (!meter->AlarmTripped() || !meter->AlarmNotifyDue()) continue;
         meter->ResetAlarmNotify();
-        modPlaySound::PlaySoundFile(platform::App::Path() + QStringLiteral("/notice.wav"));
+        modPlaySound::PlaySoundFile(platform::App::DataFile(QStringLiteral("notice.wav")));
         // A notice only while the main window is the program's one window: an open dialog,
         // or a notice still showing, keeps it back.
         if (platform::Forms::Count() == 1) {
