@@ -13,5 +13,8 @@ void FillImlIcons(platform::ImageList& imlIcons);
 void FillImlUnits(platform::ImageList& imlUnits);
 // "MIN_SELECTED", "MIN_UNSELECTED", ... for the intervals MIN, HOUR, DAY, WEEK, MON and YEAR.
 void FillImlIntervals(platform::ImageList& imlIntervals);
+// The Current Conditions page's alarm picture, load-factor bar and its marker ("ALARM",
+// "METER", "INDICATOR").
+void FillPagePictures(platform::ImageList& pictures);
 
 }  // namespace MainWindowImages

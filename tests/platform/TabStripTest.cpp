@@ -1,6 +1,7 @@
 #include "platform/ProgramError.h"
 #include "platform/TabStrip.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -200,4 +201,20 @@ TEST(TabStrip, UserMayLeaveAHiddenCurrentTab) {
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(1).center());
     EXPECT_EQ(strip.CurrentTab(), 1);
     ExpectMirrored(strip, "after a click beside the hidden tab");
+}
+
+TEST(TabStrip, WithoutAVisibleTabTheBarIsHiddenAndKeepsItsRoom) {
+    TabStrip strip;
+    strip.AddTab(QStringLiteral("Total"));
+    strip.SetTabVisible(0, false);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    EXPECT_FALSE(Bar(strip).isVisible());  // nothing of the hidden current tab is drawn
+    const int top = strip.ClientArea()->y();
+    EXPECT_GT(top, 0);
+    strip.AddTab(QStringLiteral("Fridge"));
+    strip.SetCurrentTab(1);
+    EXPECT_TRUE(Bar(strip).isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(strip.ClientArea()->y(), top);  // the pages stay where they were
 }
