@@ -39,6 +39,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -223,6 +224,7 @@ void frmMain::BuildWindow() {
     totalsGrid_ = std::make_unique<TotalsGridPage>(elaPage[2]);
     packetChart_ = std::make_unique<PacketChartPage>(elaPage[3]);
     alarms_ = std::make_unique<Alarms>(this);
+    alarms_->PostToTwitter = std::bind_front(&OnlineServices::PostToTwitter, &publisher.services);
     connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this,
             &frmMain::picMeter_DblClick);
     connect(recentGraph_->chtRecent, &platform::Chart::MouseMove, this,

@@ -118,8 +118,8 @@ frmAddGoogleCalendarEvent::frmAddGoogleCalendarEvent(QWidget* parent) : QDialog(
 void frmAddGoogleCalendarEvent::Form_Load() {
     const double now = platform::Now();
     const double later = modDate::DateAddEx(QStringLiteral("h"), 1, now);
-    txtDate->setText(modFormatting::FormatDateTimeText(platform::DateOnly(now),
-                                                       modFormatting::ShortDate));
+    txtDate->setText(
+        modFormatting::FormatDateTimeText(platform::DateOnly(now), modFormatting::ShortDate));
     txtTimeFrom->setText(modFormatting::FormatDateTimeText(now, modFormatting::LongTime));
     txtTimeTo->setText(modFormatting::FormatDateTimeText(later, modFormatting::LongTime));
 }
@@ -135,8 +135,9 @@ void frmAddGoogleCalendarEvent::AddCalendarEvent() {
                               QStringLiteral("marrowgate-example-1"), QStringLiteral("cl"));
         if (!Request(ClientLogin::Url(), login, QString::fromUtf16(ClientLogin::kHeaders))) return;
         if (reply_.contains(QStringLiteral("BadAuthentication"))) {
-            failedBox(QStringLiteral("Google refused authorization. Please check your email "
-                                     "address and password and try again."));
+            failedBox(
+                QStringLiteral("Google refused authorization. Please check your email "
+                               "address and password and try again."));
             return;
         }
         token_ = ClientLogin::Token(reply_);
@@ -148,11 +149,13 @@ void frmAddGoogleCalendarEvent::AddCalendarEvent() {
                                       kCrLf + QStringLiteral("Content-Type:application/atom+xml");
         const QString host = ServiceHosts::Current().GoogleCalendar;
         QString address = host + QStringLiteral("/calendar/feeds/default/private/full");
-        if (!Request(address, entry_, authorization + kCrLf + QStringLiteral("X-If-No-Redirect:True")))
+        if (!Request(address, entry_,
+                     authorization + kCrLf + QStringLiteral("X-If-No-Redirect:True")))
             return;
         // Taken at once: the event exists, and a second post would add it twice.
         if (!Inet1.GetHeader().contains(QStringLiteral("201 Created"))) {
-            const QString redirect = Inet1.GetHeader(QStringLiteral("X-Redirect-Location")).trimmed();
+            const QString redirect =
+                Inet1.GetHeader(QStringLiteral("X-Redirect-Location")).trimmed();
             if (!redirect.isEmpty()) {
                 // The token goes nowhere but to the calendar host, over https.
                 if (!RequestText::IsServiceAddress(redirect, host)) {
@@ -165,7 +168,8 @@ void frmAddGoogleCalendarEvent::AddCalendarEvent() {
         }
         const QString headers = Inet1.GetHeader();
         if (headers.contains(QStringLiteral("201 Created")))
-            modMsgBox::ShowMessage(QStringLiteral("Event added"), vbOKOnly, QStringLiteral("Success"));
+            modMsgBox::ShowMessage(QStringLiteral("Event added"), vbOKOnly,
+                                   QStringLiteral("Success"));
         else
             ShowFailed(headers);
     } catch (const ProgramError& error) {
@@ -203,7 +207,8 @@ QString frmAddGoogleCalendarEvent::BuildEventEntry() const {
         QStringLiteral("<gd:eventStatus"),
         QStringLiteral("value='%1#event.confirmed'>").arg(kGdNamespace),
         QStringLiteral("</gd:eventStatus>"),
-        QStringLiteral("<gd:where valueString='%1'></gd:where>").arg(XmlAttribute(txtLocation->text())),
+        QStringLiteral("<gd:where valueString='%1'></gd:where>")
+            .arg(XmlAttribute(txtLocation->text())),
         QStringLiteral("<gd:when startTime='%1'").arg(when(*from)),
         QStringLiteral("endTime='%1'></gd:when>").arg(when(*to)),
         QStringLiteral("</entry>")};
@@ -247,7 +252,8 @@ bool frmAddGoogleCalendarEvent::Request(const QString& url, const QString& body,
 }
 
 void frmAddGoogleCalendarEvent::ShowFailed(const QString& headers) {
-    modMsgBox::ShowMessage(QStringLiteral("Event not added. Please check your input and try again.") +
-                               kCrLf + PostReport::LoggableResponse(headers),
-                           vbOKOnly | vbCritical, QStringLiteral("Failed"));
+    modMsgBox::ShowMessage(
+        QStringLiteral("Event not added. Please check your input and try again.") + kCrLf +
+            PostReport::LoggableResponse(headers),
+        vbOKOnly | vbCritical, QStringLiteral("Failed"));
 }

@@ -2,12 +2,17 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/frmNotice.h"
+#include "meters/clsKillAWatt.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
 #include "platform/StatusBar.h"
 #include "publish/PostRoad.h"
+#include "tests/fixtures/ScopedServiceHosts.h"
+#include "tests/fixtures/ScopedSoundLog.h"
 #include "tests/fixtures/TestHttpServer.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTest>
@@ -98,4 +103,33 @@ TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
     ASSERT_TRUE(QTest::qWaitFor([] { return SectionStored("TotalKillAWatt"); }, 3000));
     EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
     EXPECT_FALSE(channel.inet.StillExecuting());
+}
+
+TEST_F(MainWindowTest, AlarmIsTweetedByTheTwitterServiceWhenAsked) {
+    StoreSetting("DemoMode", "True");
+    StoreMeter("Fridge", 1);
+    frmMain& w = Start();
+    TestHttpServer plain;
+    TestHttpServer tls(TestHttpServer::Security::Tls);
+    ScopedServiceHosts hosts(plain, tls);
+    ScopedSoundLog sounds;
+    Settings.TwitterUsername = "bob";
+    Settings.TwitterPassword = "pw";
+    Settings.TwitterAlarmMessage = "The %N alarms";
+    // Outside its zone for 61 seconds, past its 60-second duration.
+    const std::shared_ptr<clsKillAWatt> fridge = w.colKillAWatts().Items().front();
+    fridge->SetAlarmActive(true);
+    fridge->AddSample(120, 10, 1500, clock_.now() - 61.0 / 86400, clock_.tick() - 61000);
+    fridge->AddSample(120, 10, 1500, clock_.now(), clock_.tick());
+    ASSERT_TRUE(fridge->AlarmTripped() && fridge->AlarmNotifyDue());
+    Settings.AlarmsToTwitter = true;
+    tls.Reply(ScriptedReply().WithBody("<status><created_at>now</created_at></status>"));
+    w.CheckAlarms(clock_.now());
+    ASSERT_EQ(tls.Requests().size(), 1u);
+    EXPECT_EQ(tls.Requests()[0].Target, "/statuses/update.xml");
+    EXPECT_EQ(tls.Requests()[0].Body, "status=The+Fridge+alarms");
+    EXPECT_THAT(Info(w).toStdString(), StartsWith("Twitter: Status updated "));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<frmNotice*>(window)) delete window;
+    }
 }

@@ -131,8 +131,9 @@ TEST_F(CalendarFormTest, EntryHoldsEveryFieldEscapedAndTimesIn24Hours) {
     form_->txtDate->setText("06.03.2024");
     form_->txtTimeFrom->setText("13:05:00");
     form_->txtTimeTo->setText("14:30");
-    EXPECT_THAT(form_->BuildEventEntry().toStdString(),
-                testing::HasSubstr("startTime='2024-03-06T13:05:00'\r\nendTime='2024-03-06T14:30:00'"));
+    EXPECT_THAT(
+        form_->BuildEventEntry().toStdString(),
+        testing::HasSubstr("startTime='2024-03-06T13:05:00'\r\nendTime='2024-03-06T14:30:00'"));
 }
 
 TEST_F(CalendarFormTest, BoxesWithoutADateOrTimeAreSaidSoAndNothingIsSent) {
@@ -169,14 +170,16 @@ TEST_F(CalendarFormTest, EventTakenAtTheFirstPostIsNotPostedAgain) {
 }
 
 TEST_F(CalendarFormTest, RedirectIsFollowedOnlyToTheCalendarHostOverHttps) {
-    const QByteArray redirect = tls_.Url("/calendar/feeds/default/private/full?gsessionid=s3").toUtf8();
+    const QByteArray redirect =
+        tls_.Url("/calendar/feeds/default/private/full?gsessionid=s3").toUtf8();
     tls_.Reply(ScriptedReply().WithBody(kLoginReply))
-        .Reply(ScriptedReply().WithStatus(302, "Redirect").WithHeader("X-Redirect-Location", " " + redirect))
+        .Reply(ScriptedReply()
+                   .WithStatus(302, "Redirect")
+                   .WithHeader("X-Redirect-Location", " " + redirect))
         .Reply(ScriptedReply().WithStatus(201, "Created"));
     Add();
     std::string again = Event("");
-    again.replace(0, again.find('\n'),
-                  "POST /calendar/feeds/default/private/full?gsessionid=s3");
+    again.replace(0, again.find('\n'), "POST /calendar/feeds/default/private/full?gsessionid=s3");
     EXPECT_THAT(Requests(), ElementsAre(login_, Event(), again));
     EXPECT_THAT(Boxes(), ElementsAre("Success: Event added"));
 
@@ -185,10 +188,13 @@ TEST_F(CalendarFormTest, RedirectIsFollowedOnlyToTheCalendarHostOverHttps) {
          {plain_.Url("/calendar/feeds/default/private/full").toUtf8(),
           QByteArray("https://calendar.example/calendar/feeds/default/private/full")}) {
         tls_.Reply(ScriptedReply().WithBody(kLoginReply))
-            .Reply(ScriptedReply().WithStatus(302, "Redirect").WithHeader("X-Redirect-Location", elsewhere));
+            .Reply(ScriptedReply()
+                       .WithStatus(302, "Redirect")
+                       .WithHeader("X-Redirect-Location", elsewhere));
         Add();
-        EXPECT_THAT(Boxes().back(), testing::StartsWith("Failed: Event not added. Please check your "
-                                                        "input and try again.\r\nHTTP/1.1 302 Redirect"));
+        EXPECT_THAT(Boxes().back(),
+                    testing::StartsWith("Failed: Event not added. Please check your "
+                                        "input and try again.\r\nHTTP/1.1 302 Redirect"));
     }
     EXPECT_EQ(tls_.Requests().size(), 3u + 4u);
     EXPECT_EQ(plain_.Requests().size(), 0u);
@@ -210,8 +216,9 @@ TEST_F(CalendarFormTest, RefusalsFailuresAndTransportErrors) {
 
     tls_.Reply(ScriptedReply().WithStatus(403, "Forbidden").WithBody("Error=BadAuthentication\n"));
     Add();
-    EXPECT_EQ(Boxes().back(), "Error: Google refused authorization. Please check your email "
-                              "address and password and try again.");
+    EXPECT_EQ(Boxes().back(),
+              "Error: Google refused authorization. Please check your email "
+              "address and password and try again.");
     EXPECT_EQ(tls_.Requests().size(), 4u);
 
     // A login reply without a token.
@@ -227,8 +234,9 @@ TEST_F(CalendarFormTest, RefusalsFailuresAndTransportErrors) {
     ServiceHosts::Replace(refused);
     Add();
     EXPECT_EQ(boxes_.Shown().size(), shown + 1);
-    EXPECT_EQ(Boxes().back(), "Error: An error occured. Check both your and the server's internet "
-                              "connection is working.");
+    EXPECT_EQ(Boxes().back(),
+              "Error: An error occured. Check both your and the server's internet "
+              "connection is working.");
     EXPECT_EQ(RequestCount(), 5u);
 }
 
