@@ -28,14 +28,17 @@ ProgramError GoogleError(int number, const QString& description) {
     return ProgramError(number, QStringLiteral("Google"), description);
 }
 
-QString DocumentNotFound() {
-    return QStringLiteral("Google: The document '%1' could not be found")
-        .arg(Settings.GoogleDocName);
+ProgramError DocumentMissing() {
+    return GoogleError(
+        PublishError::DocumentNotFound,
+        QStringLiteral("Google: The document '%1' could not be found").arg(Settings.GoogleDocName));
 }
 
-QString WorksheetNotFound() {
-    return QStringLiteral("Google: The worksheet '%1' does not exist in the document '%2'.")
-        .arg(Settings.GoogleWorksheetName, Settings.GoogleDocName);
+ProgramError WorksheetMissing() {
+    return GoogleError(
+        PublishError::WorksheetNotFound,
+        QStringLiteral("Google: The worksheet '%1' does not exist in the document '%2'.")
+            .arg(Settings.GoogleWorksheetName, Settings.GoogleDocName));
 }
 
 // The address of the Link element that follows the first occurrence of Title within the same
@@ -66,7 +69,7 @@ bool GoogleSpreadsheet::PostToGoogleDocs(double when, bool useAverage, bool sile
         if (GoogleAuthToken.isEmpty()) GoogleClientLogin(silent);
         if (Settings.GoogleWorksheetsFeed.isEmpty()) FindGoogleFeeds();
         if (Settings.GoogleListFeed.isEmpty()) FindGoogleFeeds();
-        CheckFeed(Settings.GoogleListFeed, PublishError::WorksheetNotFound, WorksheetNotFound());
+        CheckFeed(Settings.GoogleListFeed, WorksheetMissing());
         channel_.Send(
             Settings.GoogleListFeed, QStringLiteral("POST"),
             BuildRowEntry(when, host_.KillAWatts(), useAverage),
@@ -109,24 +112,14 @@ bool GoogleSpreadsheet::GoogleClientLogin(bool silent) {
 }
 
 void GoogleSpreadsheet::FindGoogleFeeds() {
-    const QString headers = AuthorizationHeader() + kCrLf + kFormContent;
     Settings.GoogleSpreadsheetsFeed = ServiceHosts::Current().GoogleSpreadsheets +
                                       QStringLiteral("/feeds/spreadsheets/private/full");
-    channel_.Send(Settings.GoogleSpreadsheetsFeed, QStringLiteral("GET"), QString(), headers,
-                  QStringLiteral("Opening document..."));
-    const QString worksheets =
-        LinkAfter(channel_.Response, Settings.GoogleDocName, QStringLiteral("worksheetsfeed"));
-    if (!IsSpreadsheetsAddress(worksheets))
-        throw GoogleError(PublishError::DocumentNotFound, DocumentNotFound());
-    Settings.GoogleWorksheetsFeed = worksheets;
-
-    channel_.Send(Settings.GoogleWorksheetsFeed, QStringLiteral("GET"), QString(), headers,
-                  QStringLiteral("Opening worksheet..."));
-    const QString list =
-        LinkAfter(channel_.Response, Settings.GoogleWorksheetName, QStringLiteral("listfeed"));
-    if (!IsSpreadsheetsAddress(list))
-        throw GoogleError(PublishError::WorksheetNotFound, WorksheetNotFound());
-    Settings.GoogleListFeed = list;
+    Settings.GoogleWorksheetsFeed =
+        FindLink(Settings.GoogleSpreadsheetsFeed, QStringLiteral("Opening document..."),
+                 Settings.GoogleDocName, QStringLiteral("worksheetsfeed"), DocumentMissing());
+    Settings.GoogleListFeed =
+        FindLink(Settings.GoogleWorksheetsFeed, QStringLiteral("Opening worksheet..."),
+                 Settings.GoogleWorksheetName, QStringLiteral("listfeed"), WorksheetMissing());
 }
 
 int32_t GoogleSpreadsheet::PromptGoogleLogin(bool silent) {
@@ -174,8 +167,18 @@ QString GoogleSpreadsheet::AuthorizationHeader() const {
     return QStringLiteral("Authorization: GoogleLogin auth=") + GoogleAuthToken;
 }
 
-void GoogleSpreadsheet::CheckFeed(QString& feed, int error, const QString& description) {
+QString GoogleSpreadsheet::FindLink(const QString& feed, const QString& activity,
+                                    const QString& title, const QString& link,
+                                    const ProgramError& missing) {
+    channel_.Send(feed, QStringLiteral("GET"), QString(),
+                  AuthorizationHeader() + kCrLf + kFormContent, activity);
+    const QString address = LinkAfter(channel_.Response, title, link);
+    if (!IsSpreadsheetsAddress(address)) throw missing;
+    return address;
+}
+
+void GoogleSpreadsheet::CheckFeed(QString& feed, const ProgramError& missing) {
     if (IsSpreadsheetsAddress(feed)) return;
     feed.clear();
-    throw GoogleError(error, description);
+    throw missing;
 }

@@ -8,6 +8,7 @@
 
 class HttpChannel;
 class PostRoad;
+class ProgramError;
 class PublishHost;
 class clsKillAWatt;
 
@@ -48,9 +49,13 @@ public:
 
 private:
     QString AuthorizationHeader() const;
+    // GETs Feed (showing Activity) and answers the address of Link in the entry of Title;
+    // raises Missing when there is none, or none on the spreadsheets host over https.
+    QString FindLink(const QString& feed, const QString& activity, const QString& title,
+                     const QString& link, const ProgramError& missing);
     // A stored feed address that is no https address of the spreadsheets host is dropped and
-    // raises Error with Description.
-    static void CheckFeed(QString& feed, int error, const QString& description);
+    // raises Missing.
+    static void CheckFeed(QString& feed, const ProgramError& missing);
 
     PublishHost& host_;
     PostRoad& road_;
