@@ -14,6 +14,7 @@
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -125,6 +126,15 @@ void frmAddGoogleCalendarEvent::Form_Load() {
 }
 
 void frmAddGoogleCalendarEvent::AddCalendarEvent() {
+    if (adding_) return;
+    adding_ = true;
+    PostEvent();
+    adding_ = false;
+    // The form could not go while its waits ran (they run inside it).
+    if (closing_) close();
+}
+
+void frmAddGoogleCalendarEvent::PostEvent() {
     const auto failedBox = [](const QString& text) {
         modMsgBox::ShowMessage(text, vbOKOnly | vbCritical, QStringLiteral("Error"));
     };
@@ -219,6 +229,16 @@ void frmAddGoogleCalendarEvent::CloseForm() {
     close();
 }
 
+void frmAddGoogleCalendarEvent::closeEvent(QCloseEvent* event) {
+    if (adding_) {
+        closing_ = true;
+        event->ignore();
+        Inet1.Cancel();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void frmAddGoogleCalendarEvent::Inet1_StateChanged(int16_t state) {
     if (state == platform::icResponseCompleted) {
         reply_.clear();
@@ -229,9 +249,11 @@ void frmAddGoogleCalendarEvent::Inet1_StateChanged(int16_t state) {
         }
         completed_ = true;
     } else if (state == platform::icError) {
-        modMsgBox::ShowMessage(QStringLiteral("An error occured. Check both your and the server's "
-                                              "internet connection is working."),
-                               vbOKOnly | vbCritical, QStringLiteral("Error"));
+        if (!closing_)
+            modMsgBox::ShowMessage(
+                QStringLiteral("An error occured. Check both your and the server's "
+                               "internet connection is working."),
+                vbOKOnly | vbCritical, QStringLiteral("Error"));
         failed_ = true;
         completed_ = true;
     }
@@ -239,6 +261,7 @@ void frmAddGoogleCalendarEvent::Inet1_StateChanged(int16_t state) {
 
 bool frmAddGoogleCalendarEvent::Request(const QString& url, const QString& body,
                                         const QString& headers) {
+    if (closing_) return false;
     completed_ = false;
     failed_ = false;
     reply_.clear();

@@ -25,14 +25,16 @@ public:
     // locale's form; the end time is a time alone also after 23:00.
     void Form_Load();
     // Signs in, posts the entry, reports. Boxes that hold no date or time are said so in a box
-    // before anything is sent; a transport failure shows its box once and ends it.
+    // before anything is sent; a transport failure shows its box once and ends it. Nothing
+    // while it already runs.
     void AddCalendarEvent();
     // The entry from the boxes, its lines joined by CR LF. The texts are escaped for XML, the
     // attribute values for attributes too; the date and the times are read in the locale and
     // written as yyyy-mm-dd and 24-hour hh:mm:ss. A box that holds none raises an error whose
     // description says which.
     QString BuildEventEntry() const;
-    // Unloads the form.
+    // Unloads the form; while a request runs, the request ends (without a box) and the form
+    // goes once AddCalendarEvent has returned.
     void CloseForm();
 
     void Inet1_StateChanged(int16_t state);
@@ -50,13 +52,19 @@ public:
     QPushButton* cmdCancel;
     platform::InternetTransfer Inet1;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void PostEvent();
     // Sends the request and waits for its end; false after a transport failure.
     bool Request(const QString& url, const QString& body, const QString& headers);
     void ShowFailed(const QString& headers);
 
     bool completed_ = false;
     bool failed_ = false;
+    bool adding_ = false;   // inside AddCalendarEvent
+    bool closing_ = false;  // asked to close meanwhile
     QString reply_;
     QString token_;
     QString entry_;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <gmock/gmock.h>
@@ -245,4 +246,19 @@ TEST_F(CalendarFormTest, CancelUnloadsTheForm) {
     form_->cmdCancel->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
+}
+
+TEST_F(CalendarFormTest, CancelDuringAWaitEndsTheRequestAndThenTheForm) {
+    form_->show();
+    tls_.Reply(ScriptedReply().Silent());
+    QTimer::singleShot(100, form_, [this] {
+        form_->cmdAdd->click();  // a second Add while the first waits does nothing
+        form_->cmdCancel->click();
+    });
+    form_->cmdAdd->click();
+    EXPECT_FALSE(form_.isNull());  // still there while its own code runs
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form_.isNull());
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_EQ(RequestCount(), 1u);
 }
