@@ -542,7 +542,9 @@ TEST(KillAWatt, CurrentDemandSlotsAreTheMeansOfTheFinerLevels) {
     const int gaps[] = {0, 1, 1, 3, 0, 7, 0, 1, 61, 1, 3600, 2, 86400, 1, 2, 40 * 86400, 1};
     for (const int seconds : gaps) {
         when = platform::DateAdd(platform::DateInterval::Second, seconds, when);
-        tick += seconds * 1000;
+        // The tick count wraps as the platform's does (40 days are more than 2^31 ms).
+        tick = static_cast<int32_t>(static_cast<uint32_t>(tick) +
+                                    static_cast<uint32_t>(seconds) * 1000u);
         Feed(m, when, tick, 100 + 37.3 * (step % 7));
         if (step > 0) expectMeans();
         if (step == 5) {
