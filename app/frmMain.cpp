@@ -1,8 +1,10 @@
 #include "frmMain.h"
 
+#include "app/MainMenus.h"
 #include "app/PowerText.h"
 #include "app/Selector.h"
 #include "app/frmInfoBox.h"
+#include "app/frmSoftwareUpdate.h"
 #include "meters/frmEditKillAWatt.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
@@ -14,6 +16,7 @@
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
+#include "support/modDate.h"
 #include "support/modForm.h"
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
@@ -22,11 +25,9 @@
 #include "support/modRegistry.h"
 #include "support/modSysTray.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
-#include <QMenuBar>
 #include <QThread>
 
 #include <cmath>
@@ -86,14 +87,18 @@ public:
     }
     ~TickScope() {
         host_.SetBusy(false);
-        timer_.start();
+        if (restart_) timer_.start();
     }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
 
+    // The program ends: no tick follows this one.
+    void KeepStopped() { restart_ = false; }
+
 private:
     QTimer& timer_;
     SerialInputHost& host_;
+    bool restart_ = true;
 };
 
 }  // namespace
@@ -130,23 +135,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildWindow() {
-    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    const char* const pageNames[kPages] = {"&Current Conditions", "&Graph of Recent Values",
-                                           "&Total Usage", "&Last Kill-A-Watt Packet"};
-    // One page at a time: the items carry a radio mark.
-    auto* pages = new QActionGroup(view);
-    pages->setExclusive(true);
-    for (int i = 0; i < kPages; ++i) {
-        mnuViewSub[i] = view->addAction(QString::fromLatin1(pageNames[i]));
-        pages->addAction(mnuViewSub[i]);
-        mnuViewSub[i]->setObjectName(QStringLiteral("mnuViewSub_%1").arg(i));
-        mnuViewSub[i]->setCheckable(true);
-        connect(mnuViewSub[i], &QAction::triggered, this, [this, i] {
-            int16_t page = static_cast<int16_t>(i + 1);
-            ShowPage(page);
-        });
-    }
+    menus_ = new MainMenus(*this);
 
     tabKillAWatt = new platform::TabStrip(this);
     tabKillAWatt->setObjectName(QStringLiteral("tabKillAWatt"));
@@ -343,8 +332,9 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
 }
 
 void frmMain::StartLogging() {
-    serial.OpenPort(CurrentPortSettings());
+    OpenPort();
     publisher.scheduler.ScheduleFirstTimes();
+    nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
     // Without a tray the window is the only way to the program.
     if (Settings.ShowAtLaunch || !modSysTray::IsTrayAvailable()) {
         RefreshDisplay();
@@ -517,9 +507,7 @@ void frmMain::changeEvent(QEvent* event) {
 
 bool frmMain::event(QEvent* event) {
     if (event->type() == modSysTray::TrayMessageEvent::EventType()) {
-        if (static_cast<modSysTray::TrayMessageEvent*>(event)->Message() ==
-            modSysTray::WM_LBUTTONDBLCLK)
-            RestoreFromTray();
+        menus_->TrayMessage(static_cast<modSysTray::TrayMessageEvent*>(event)->Message());
         return true;
     }
     return QMainWindow::event(event);
@@ -539,6 +527,7 @@ void frmMain::RestoreFromTray() {
 void frmMain::SetAlwaysOnTop(bool onTop) {
     alwaysOnTop_ = onTop;
     modForm::SetAlwaysOnTop(this, onTop);
+    menus_->CheckAlwaysOnTop(onTop);
 }
 
 void frmMain::tmrUpdate_Timer() {
@@ -551,6 +540,15 @@ void frmMain::tmrUpdate_Timer() {
         }
         serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
         if (InUse()) publisher.scheduler.RunScheduledLogging(t);
+        if (Settings.AutoUpdate && platform::Now() > nextUpdateCheck_) {
+            nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
+            if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
+                                                  false)) {
+                scope.KeepStopped();
+                ExitForUpdate();
+                return;
+            }
+        }
         RefreshDisplay();
         UpdateTrayIcon();
     } catch (const ProgramError& e) {
@@ -827,9 +825,9 @@ void frmMain::ShowPage(int16_t& page) {
             elaScroller->repaint();
         }
     }
+    menus_->CheckPage(page);
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;
-        mnuViewSub[i]->setChecked(current);
         shpPage[i]->SetPicture(imlIcons_.ListImages(
             current ? QStringLiteral("PAGEDOT_SELECTED") : QStringLiteral("PAGEDOT_UNSELECTED")));
     }
@@ -901,12 +899,29 @@ void frmMain::elaReset_MouseUp() {
 }
 
 void frmMain::elaWindow_DblClick() {
-    if (!serial.commXBee.PortOpen() && !Settings.DemoMode)
-        return;  // the options dialog comes with the settings pages
-    if (colKillAWatts_.Count() == 0) AddKillAWatt();
+    if (!PortOpen() && !Settings.DemoMode) {
+        frmOptions::ShowOptions(this, *this);
+    } else if (colKillAWatts_.Count() == 0) {
+        AddKillAWatt();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void frmMain::OpenPort() {
+    serial.OpenPort(CurrentPortSettings());
+}
+
+void frmMain::ClosePort() {
+    serial.ClosePort();
+}
+
+bool frmMain::PortOpen() const {
+    return serial.commXBee.PortOpen();
+}
+
+// The spreadsheet post keeps no sign-in between posts: there is nothing to drop.
+void frmMain::ClearGoogleAuthToken() {}
 
 PortSettings frmMain::CurrentPortSettings() const {
     PortSettings port;

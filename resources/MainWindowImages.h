@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/ImageList.h"
+#include "platform/Picture.h"
+
+#include <QString>
+
+#include <memory>
 
 // Fills the main window's image lists with our pictures, under the keys the window asks for.
 namespace MainWindowImages {
@@ -13,5 +18,9 @@ void FillImlIcons(platform::ImageList& imlIcons);
 void FillImlUnits(platform::ImageList& imlUnits);
 // "MIN_SELECTED", "MIN_UNSELECTED", ... for the intervals MIN, HOUR, DAY, WEEK, MON and YEAR.
 void FillImlIntervals(platform::ImageList& imlIntervals);
+
+// One picture by its key, for the dialogs: "PROGRAM" (the program's own picture), and
+// "APPLICATION", "COMMUNICATIONS" and "ELECTRICITY" (the options dialog's frames).
+std::shared_ptr<const platform::Picture> LoadPicture(const QString& key);
 
 }  // namespace MainWindowImages
