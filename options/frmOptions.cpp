@@ -159,6 +159,24 @@ QGroupBox* NewFrame(const QString& title, const QString& pictureKey, QFormLayout
     return frame;
 }
 
+// A box with what stands at its right: a button, or the unit of its value.
+QHBoxLayout* Beside(QWidget* box, QWidget* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(right);
+    return row;
+}
+
+// The frame of an account's user name and password.
+QGroupBox* NewLoginFrame(const QString& title, const QString& userLabel, QLineEdit* user,
+                         QLineEdit* password) {
+    auto* frame = new QGroupBox(title);
+    auto* rows = new QFormLayout(frame);
+    rows->addRow(userLabel, user);
+    rows->addRow(QStringLiteral("Password:"), password);
+    return frame;
+}
+
 // A check box with the list of its interval beside it.
 QHBoxLayout* SwitchRow(QCheckBox* check, QComboBox* interval) {
     auto* row = new QHBoxLayout;
@@ -289,22 +307,15 @@ void frmOptions::BuildWindow() {
     state->addWidget(new QLabel(QStringLiteral("(to set defaults)")));
     state->addStretch();
     rows->addRow(QStringLiteral("Service State:"), state);
-    auto* price = new QHBoxLayout;
-    price->addWidget(txtMils);
-    price->addWidget(new QLabel(QStringLiteral("per kWh")));
-    rows->addRow(QStringLiteral("Average cost of electricity:"), price);
-    auto* co2 = new QHBoxLayout;
-    co2->addWidget(txtCO2);
-    co2->addWidget(new QLabel(QStringLiteral("lbs per kWh")));
-    rows->addRow(QStringLiteral("Average CO2 emissions rate:"), co2);
+    rows->addRow(QStringLiteral("Average cost of electricity:"),
+                 Beside(txtMils, new QLabel(QStringLiteral("per kWh"))));
+    rows->addRow(QStringLiteral("Average CO2 emissions rate:"),
+                 Beside(txtCO2, new QLabel(QStringLiteral("lbs per kWh"))));
 
     // CSV Log File
     auto* csv = new QFormLayout(elaOptions[1]);
     csv->addRow(SwitchRow(chkLogToCSV, cboCSVInterval));
-    auto* path = new QHBoxLayout;
-    path->addWidget(txtCSVFilename, 1);
-    path->addWidget(cmdSetCSVFilename);
-    csv->addRow(QStringLiteral("Log File Name:"), path);
+    csv->addRow(QStringLiteral("Log File Name:"), Beside(txtCSVFilename, cmdSetCSVFilename));
 
     // Pachube
     auto* pachube = new QFormLayout(elaOptions[2]);
@@ -317,19 +328,15 @@ void frmOptions::BuildWindow() {
     google->addRow(SwitchRow(chkLogToGoogle, cboGoogleInterval));
     google->addRow(QStringLiteral("Spreadsheet Name:"), txtGoogleDocName);
     google->addRow(QStringLiteral("Worksheet Name:"), txtGoogleWorksheetName);
-    auto* login = new QGroupBox(QStringLiteral("Google Login"));
-    auto* loginRows = new QFormLayout(login);
-    loginRows->addRow(QStringLiteral("Username (email address):"), txtGoogleUsername);
-    loginRows->addRow(QStringLiteral("Password:"), txtGooglePassword);
-    google->addRow(login);
+    google->addRow(NewLoginFrame(QStringLiteral("Google Login"),
+                                 QStringLiteral("Username (email address):"), txtGoogleUsername,
+                                 txtGooglePassword));
 
     // Google PowerMeter
     auto* powerMeter = new QFormLayout(elaOptions[4]);
     powerMeter->addRow(SwitchRow(chkLogToPowerMeter, cboPowerMeterInterval));
-    auto* key = new QHBoxLayout;
-    key->addWidget(txtPowerMeterAuthToken, 1);
-    key->addWidget(cmdTestPowerMeter);
-    powerMeter->addRow(QStringLiteral("Google PowerMeter Key:"), key);
+    powerMeter->addRow(QStringLiteral("Google PowerMeter Key:"),
+                       Beside(txtPowerMeterAuthToken, cmdTestPowerMeter));
 
     // Twitter
     auto* twitter = new QFormLayout(elaOptions[5]);
@@ -343,11 +350,8 @@ void frmOptions::BuildWindow() {
     lblSubstitutions->setObjectName(QStringLiteral("lblSubstitutions"));
     lblSubstitutions->setWordWrap(true);
     twitter->addRow(lblSubstitutions);
-    auto* twitterLogin = new QGroupBox(QStringLiteral("Twitter Login"));
-    auto* twitterRows = new QFormLayout(twitterLogin);
-    twitterRows->addRow(QStringLiteral("Username:"), txtTwitterUsername);
-    twitterRows->addRow(QStringLiteral("Password:"), txtTwitterPassword);
-    twitter->addRow(twitterLogin);
+    twitter->addRow(NewLoginFrame(QStringLiteral("Twitter Login"), QStringLiteral("Username:"),
+                                  txtTwitterUsername, txtTwitterPassword));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
