@@ -353,6 +353,10 @@ void frmOptions::BuildWindow() {
     twitter->addRow(NewLoginFrame(QStringLiteral("Twitter Login"), QStringLiteral("Username:"),
                                   txtTwitterUsername, txtTwitterPassword));
 
+    // A panel asks only for the room of its picture or caption; these hold laid-out rows.
+    for (platform::ElasticPanel* page : elaOptions)
+        page->setMinimumSize(page->layout()->sizeHint());
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);

@@ -1,9 +1,11 @@
 #include "platform/ProgramError.h"
 #include "platform/TabStrip.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -200,4 +202,18 @@ TEST(TabStrip, UserMayLeaveAHiddenCurrentTab) {
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(1).center());
     EXPECT_EQ(strip.CurrentTab(), 1);
     ExpectMirrored(strip, "after a click beside the hidden tab");
+}
+
+TEST(TabStrip, AStripFilledWhileHiddenMakesRoomForItsTabsWhenShown) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* strip = new TabStrip;
+    layout->addWidget(strip);
+    for (const char* caption :
+         {"General", "CSV Log File", "Pachube", "Google Doc", "Google PowerMeter", "Twitter"})
+        strip->AddTab(caption);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GE(Bar(*strip).width(), Bar(*strip).sizeHint().width());
 }
