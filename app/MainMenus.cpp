@@ -81,8 +81,9 @@ public:
     void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) override {
         w_.ResetKillAWattData(meter);
     }
-    // The window has no calibration wizard yet.
-    void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>&) override {}
+    void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
+        w_.CalibrateKillAWatt(meter);
+    }
     void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) override {
         w_.ResetKillAWattCalibration(meter);
     }

@@ -1,11 +1,18 @@
 #include "frmMain.h"
 
+#include "app/Alarms.h"
+#include "app/CurrentConditionsPage.h"
 #include "app/MainMenus.h"
+#include "app/PacketChartPage.h"
 #include "app/PowerText.h"
+#include "app/RecentGraphPage.h"
 #include "app/Selector.h"
+#include "app/TotalsGridPage.h"
 #include "app/frmInfoBox.h"
 #include "app/frmSoftwareUpdate.h"
+#include "meters/frmCalibrateKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
+#include "platform/Chart.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
@@ -16,6 +23,7 @@
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
+#include "support/StripSlide.h"
 #include "support/modDate.h"
 #include "support/modForm.h"
 #include "support/modFormatting.h"
@@ -199,16 +207,27 @@ void frmMain::BuildWindow() {
         for (size_t i = 0; i < buttons.size(); ++i)
             Place(buttons[i], static_cast<int32_t>(i) * width, top, width, 375);
     };
+    currentConditions_ = std::make_unique<CurrentConditionsPage>(elaPage[0]);
+    recentGraph_ = std::make_unique<RecentGraphPage>(elaPage[1]);
+    totalsGrid_ = std::make_unique<TotalsGridPage>(elaPage[2]);
+    packetChart_ = std::make_unique<PacketChartPage>(elaPage[3]);
+    alarms_ = std::make_unique<Alarms>(this);
+    connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this,
+            &frmMain::picMeter_DblClick);
+    connect(recentGraph_->chtRecent, &platform::Chart::MouseMove, this,
+            &frmMain::chtRecent_MouseMove);
+    const auto currentConditions = [this] { UpdateCurrentConditions(); };
+    const auto recentGraph = [this] { UpdateRecentGraph(); };
     currentUnit_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentUnit"), units,
-                                              imlUnits_, nullptr);
+                                              imlUnits_, currentConditions);
     currentInterval_ = std::make_unique<Selector>(elaPage[0], QStringLiteral("elaCurrentInterval"),
-                                                  intervals, imlIntervals_, nullptr);
+                                                  intervals, imlIntervals_, currentConditions);
     recentUnit_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentUnit"), units,
-                                             imlUnits_, nullptr);
+                                             imlUnits_, recentGraph);
     recentInterval_ = std::make_unique<Selector>(elaPage[1], QStringLiteral("elaRecentInterval"),
-                                                 intervals, imlIntervals_, nullptr);
+                                                 intervals, imlIntervals_, recentGraph);
     totalUnit_ = std::make_unique<Selector>(elaPage[2], QStringLiteral("elaTotalUnit"), units,
-                                            imlUnits_, nullptr);
+                                            imlUnits_, [this] { UpdateTotalsGrid(); });
     row(*currentUnit_, 0);
     row(*currentInterval_, kPageHeight - 375);
     row(*recentUnit_, 0);
@@ -539,7 +558,12 @@ void frmMain::tmrUpdate_Timer() {
             for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
         }
         serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
-        if (InUse()) publisher.scheduler.RunScheduledLogging(t);
+        serial.ReopenFailedPort(tick, CurrentPortSettings());
+        serial.ShowCommPicture();
+        if (InUse()) {
+            publisher.scheduler.RunScheduledLogging(t);
+            CheckAlarms(t);
+        }
         if (Settings.AutoUpdate && platform::Now() > nextUpdateCheck_) {
             nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
             if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
@@ -573,6 +597,10 @@ void frmMain::RefreshDisplay() {
         elaHeader->show();
         elaWindow->SetCaption(QString());  // no message stays behind the pages
     }
+    UpdateCurrentConditions();
+    UpdateRecentGraph();
+    UpdateTotalsGrid();
+    UpdatePacketChart();
 }
 
 QString frmMain::PortProblem() const {
@@ -684,6 +712,7 @@ void frmMain::AddKillAWatt() {
     auto meter = std::make_shared<clsKillAWatt>();
     frmEditKillAWatt dialog(this);
     dialog.SetKillAWatt(meter);
+    dialog.SetAddressInUse([this](int16_t address) { return AddressInUse(address, nullptr); });
     dialog.setWindowTitle(QStringLiteral("Add Kill-A-Watt"));
     dialog.exec();
     if (!dialog.Cancelled()) {
@@ -716,6 +745,7 @@ void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
     const int16_t oldAddress = meter->XBeeAddress();
     frmEditKillAWatt dialog(this);
     dialog.SetKillAWatt(meter);
+    dialog.SetAddressInUse([this, meter](int16_t address) { return AddressInUse(address, meter); });
     dialog.setWindowTitle(QStringLiteral("Edit Kill-A-Watt"));
     dialog.exec();
     if (!dialog.Cancelled()) {
@@ -788,6 +818,16 @@ void frmMain::ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& met
     }
 }
 
+void frmMain::CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
+    if (!meter || meter == totalKillAWatt_) return;
+    {
+        frmCalibrateKillAWatt dialog(this);
+        dialog.KillAWatt(meter);
+        dialog.exec();
+    }
+    RefreshDisplay();
+}
+
 void frmMain::picMeter_DblClick() {
     const auto meter = GetSelectedKillAWatt(false);
     if (!meter) return;
@@ -813,18 +853,7 @@ int16_t frmMain::GetCurrentPage() const {
 
 void frmMain::ShowPage(int16_t& page) {
     page = static_cast<int16_t>(std::clamp<int>(page, 1, kPages));
-    const int32_t target = (1 - page) * kPageWidth;
-    if (elaScroller->Left() < target) {
-        while (elaScroller->Left() < target) {
-            elaScroller->SetLeft(elaScroller->Left() + kSlideStep);
-            elaScroller->repaint();
-        }
-    } else {
-        while (elaScroller->Left() > target) {
-            elaScroller->SetLeft(elaScroller->Left() - kSlideStep);
-            elaScroller->repaint();
-        }
-    }
+    StripSlide::SlideTo(*elaScroller, (1 - page) * kPageWidth, kSlideStep);
     menus_->CheckPage(page);
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;
@@ -896,6 +925,7 @@ void frmMain::elaReset_MouseUp() {
     } else {
         meter->ResetUsageSinceReset();
     }
+    UpdateCurrentConditions();
 }
 
 void frmMain::elaWindow_DblClick() {
@@ -904,6 +934,38 @@ void frmMain::elaWindow_DblClick() {
     } else if (colKillAWatts_.Count() == 0) {
         AddKillAWatt();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pages' contents and the alarms
+
+void frmMain::UpdateCurrentConditions() {
+    currentConditions_->UpdateCurrentConditions(GetSelectedKillAWatt(false).get(), GetCurrentUnit(),
+                                                GetCurrentInterval());
+}
+
+void frmMain::UpdateRecentGraph() {
+    recentGraph_->UpdateRecentGraph(GetSelectedKillAWatt(false).get(), GetRecentUnit(),
+                                    GetRecentInterval());
+}
+
+void frmMain::UpdateTotalsGrid() {
+    totalsGrid_->UpdateTotalsGrid(GetSelectedKillAWatt(false).get(), GetTotalUnit());
+}
+
+void frmMain::UpdatePacketChart() {
+    packetChart_->UpdatePacketChart(GetSelectedKillAWatt(false).get());
+}
+
+void frmMain::chtRecent_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x,
+                                  double y) {
+    if (const auto text = recentGraph_->chtRecent_MouseMove(button, shift, x, y, GetRecentUnit(),
+                                                            GetRecentInterval()))
+        SetStatusText(*text);
+}
+
+void frmMain::CheckAlarms(double when) {
+    alarms_->CheckAlarms(when, GetAllKillAWatts());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -932,6 +994,12 @@ PortSettings frmMain::CurrentPortSettings() const {
     port.DataBits = Settings.DataBits;
     port.StopBits = Settings.StopBits;
     return port;
+}
+
+bool frmMain::AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const {
+    const auto meters = colKillAWatts_.Items();
+    return std::any_of(meters.begin(), meters.end(),
+                       [&](const auto& m) { return m != except && m->XBeeAddress() == address; });
 }
 
 bool frmMain::InUse() const {

@@ -15,8 +15,13 @@
 #include <memory>
 #include <vector>
 
+class Alarms;
+class CurrentConditionsPage;
 class MainMenus;
+class PacketChartPage;
+class RecentGraphPage;
 class Selector;
+class TotalsGridPage;
 namespace platform {
 class ElasticPanel;
 class StatusBar;
@@ -75,6 +80,7 @@ public:
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
     void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter);
     void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter);
+    void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
     void picMeter_DblClick();
     void tabKillAWatt_Click();
     void tabKillAWatt_DblClick();
@@ -97,6 +103,17 @@ public:
     void elaReset_MouseDown();
     void elaReset_MouseUp();
     void elaWindow_DblClick();
+
+    // --- the pages' contents, of the selected meter
+    void UpdateCurrentConditions();
+    void UpdateRecentGraph();
+    void UpdateTotalsGrid();
+    void UpdatePacketChart();
+    void chtRecent_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x,
+                             double y);
+
+    // --- alarms
+    void CheckAlarms(double when);
 
     // --- the serial port, with the settings as they stand (it stays closed in demo mode)
     void OpenPort() override;
@@ -152,6 +169,8 @@ private:
     PortSettings CurrentPortSettings() const;
     // "Unable to communicate on COM3: " and the device of the port, or "no device".
     QString PortProblem() const;
+    // Whether a meter other than Except has the address.
+    bool AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.
@@ -201,4 +220,9 @@ private:
     std::unique_ptr<Selector> recentUnit_;
     std::unique_ptr<Selector> recentInterval_;
     std::unique_ptr<Selector> totalUnit_;
+    std::unique_ptr<CurrentConditionsPage> currentConditions_;
+    std::unique_ptr<RecentGraphPage> recentGraph_;
+    std::unique_ptr<TotalsGridPage> totalsGrid_;
+    std::unique_ptr<PacketChartPage> packetChart_;
+    std::unique_ptr<Alarms> alarms_;
 };

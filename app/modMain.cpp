@@ -4,6 +4,7 @@
 #include "app/frmSoftwareUpdate.h"
 #include "app/modXPStyle.h"
 #include "platform/App.h"
+#include "platform/Picture.h"
 #include "platform/ShutdownSignals.h"
 #include "support/modPrevInstance.h"
 #include "support/modRegistry.h"
@@ -17,6 +18,10 @@ int Main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window carries the program's picture, and the desktop matches them to its entry.
+    QApplication::setWindowIcon(
+        platform::Picture(QStringLiteral(":/pictures/killawatt.svg")).Icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("pellucor"));
     modVersion::VersionFlags = 128;
     if (platform::App::PrevInstance()) {
         modPrevInstance::ActivatePrevInstance();

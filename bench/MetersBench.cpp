@@ -1,5 +1,6 @@
-// Frames per second through the parser and a meter, and AddSample calls per second on a meter
-// whose history is full.
+// Frames per second through the parser and a meter, and through the parser alone in 4 KiB
+// reads, each with the program's clock and with a test clock; the cost of a clock read; and
+// AddSample calls per second on a meter whose history is full.
 #include "meters/clsKillAWatt.h"
 #include "meters/clsXBee.h"
 #include "platform/Clock.h"
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,14 +32,21 @@ QByteArray KillAWattFrame(int address) {
     return xbeesim::EncodeIOSampleFrame(frame);
 }
 
-void BM_ParseAndProcessFrame(benchmark::State& state) {
-    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
+// The clock that the program reads, or a test clock that moves two seconds a frame, as a
+// meter's radio sends them.
+void ChooseClock(std::optional<platform::ScopedClock>& clock, bool testClock) {
+    if (testClock) clock.emplace(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
+}
+
+void BM_ParseAndProcessFrame(benchmark::State& state, bool testClock) {
+    std::optional<platform::ScopedClock> clock;
+    ChooseClock(clock, testClock);
     const QByteArray frame = KillAWattFrame(1);
     clsXBee parser;
     clsKillAWatt meter;
     meter.SetXBeeAddress(1);
     for (auto _ : state) {
-        clock.Advance(2000);
+        if (clock) clock->Advance(2000);
         parser.ParseBytes(frame);
         if (parser.FrameComplete() && parser.SourceAddress() == meter.XBeeAddress())
             meter.ProcessPacket(parser);
@@ -45,7 +55,41 @@ void BM_ParseAndProcessFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frame.size());
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
-BENCHMARK(BM_ParseAndProcessFrame);
+BENCHMARK_CAPTURE(BM_ParseAndProcessFrame, real_clock, false);
+BENCHMARK_CAPTURE(BM_ParseAndProcessFrame, test_clock, true);
+
+// A receiver's stream of one I/O-sample frame over and over, read in 4 KiB chunks, so that
+// frames are split across chunks anywhere: the parser alone, every frame decoded.
+void BM_ParseFrameStreamIn4KiBChunks(benchmark::State& state, bool testClock) {
+    std::optional<platform::ScopedClock> clock;
+    ChooseClock(clock, testClock);
+    constexpr qsizetype kChunk = 4096;
+    const QByteArray frame = KillAWattFrame(1);
+    // As many frames as there are bytes in a chunk: the stream ends on a chunk boundary.
+    const QByteArray stream = frame.repeated(kChunk);
+    std::vector<QByteArray> chunks;
+    for (qsizetype at = 0; at < stream.size(); at += kChunk)
+        chunks.push_back(stream.mid(at, kChunk));
+    clsXBee parser;
+    size_t next = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        parser.ParseBytes(chunks[next]);
+        frames += parser.FrameComplete() ? 1 : 0;
+        if (++next == chunks.size()) next = 0;
+    }
+    benchmark::DoNotOptimize(frames);
+    state.SetBytesProcessed(state.iterations() * kChunk);
+    state.SetItemsProcessed(state.iterations() * kChunk / frame.size());
+}
+BENCHMARK_CAPTURE(BM_ParseFrameStreamIn4KiBChunks, real_clock, false);
+BENCHMARK_CAPTURE(BM_ParseFrameStreamIn4KiBChunks, test_clock, true);
+
+// One read of the clock the program uses.
+void BM_Now(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(platform::Now());
+}
+BENCHMARK(BM_Now);
 
 void BM_AddSampleFullHistory(benchmark::State& state) {
     clsKillAWatt meter;

@@ -3,6 +3,28 @@
 #include "platform/ProgramError.h"
 #include "support/NoValue.h"
 
+#include <QStringList>
+
+namespace {
+
+// Busy while a meter processes a frame, however the processing ends.
+class BusyScope {
+public:
+    explicit BusyScope(SerialInputHost& host) : host_(host) { host_.SetBusy(true); }
+    ~BusyScope() { host_.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    SerialInputHost& host_;
+};
+
+QString CommunicationsError(const ProgramError& e) {
+    return QStringLiteral("Communications Error - ") + e.Description();
+}
+
+}  // namespace
+
 SerialInput::SerialInput(SerialInputHost& host, QObject* parent) : QObject(parent), host_(host) {
     commXBee.setObjectName(QStringLiteral("commXBee"));
     commXBee.setParent(this);
@@ -10,7 +32,11 @@ SerialInput::SerialInput(SerialInputHost& host, QObject* parent) : QObject(paren
 }
 
 void SerialInput::OpenPort(const PortSettings& settings) {
-    if (settings.DemoMode) return;
+    reopening_ = false;
+    portWanted_ = !settings.DemoMode && TryOpenPort(settings);
+}
+
+bool SerialInput::TryOpenPort(const PortSettings& settings) {
     try {
         commXBee.SetCommPort(settings.PortNum);
         commXBee.SetSettings(
@@ -23,11 +49,38 @@ void SerialInput::OpenPort(const PortSettings& settings) {
     } catch (const ProgramError&) {
         // The port stays as it was; the pages say that it cannot communicate.
     }
+    return commXBee.PortOpen();
 }
 
 void SerialInput::ClosePort() {
+    portWanted_ = false;
+    reopening_ = false;
     if (commXBee.PortOpen()) commXBee.SetPortOpen(false);
     host_.RefreshDisplay();
+}
+
+void SerialInput::ReopenFailedPort(int32_t tick, const PortSettings& settings) {
+    if (!portWanted_ || commXBee.PortOpen()) return;
+    // The count starts at the first tick that finds the port closed, and wraps with the tick.
+    if (!reopening_) {
+        reopening_ = true;
+        lastReopenTick_ = tick;
+        return;
+    }
+    if (static_cast<uint32_t>(tick) - static_cast<uint32_t>(lastReopenTick_) <
+        static_cast<uint32_t>(ReopenInterval))
+        return;
+    lastReopenTick_ = tick;
+    if (!TryOpenPort(settings)) return;
+    reopening_ = false;
+    // What the old device left of a frame belongs to no frame of the new one.
+    XBee = clsXBee();
+}
+
+void SerialInput::ShowCommPicture() {
+    if (commPicture_.isEmpty()) return;
+    host_.SetCommPicture(commPicture_);
+    commPicture_.clear();
 }
 
 void SerialInput::commXBee_OnComm() {
@@ -38,24 +91,28 @@ void SerialInput::ProcessCommInput() {
     // The bytes wait in the port while the tick or a meter works; the control offers them again.
     if (host_.Busy()) return;
     try {
-        host_.SetCommPicture(QStringLiteral("KILLAWATTRECEIVING"));
+        commPicture_ = QStringLiteral("KILLAWATTRECEIVING");
         const QByteArray bytes = commXBee.Input().toByteArray();
         // Every frame of the read reaches its meters, not only the last one: reads group
         // frames whenever Busy held them back.
-        XBee.ParseBytes(bytes, [this](const clsXBee& frame) {
-            host_.SetCommPicture(QStringLiteral("KILLAWATT"));
-            for (const auto& meter : host_.KillAWatts()) {
-                if (meter->XBeeAddress() != frame.SourceAddress()) continue;
-                struct BusyScope {
-                    SerialInputHost& host;
-                    explicit BusyScope(SerialInputHost& h) : host(h) { host.SetBusy(true); }
-                    ~BusyScope() { host.SetBusy(false); }
-                } busy(host_);
-                meter->ProcessPacket(frame);
-            }
-        });
+        XBee.ParseBytes(bytes, [this](const clsXBee& frame) { DispatchFrame(frame); });
     } catch (const ProgramError& e) {
-        host_.LogError(QStringLiteral("Communications Error - ") + e.Description());
+        host_.LogError(CommunicationsError(e));
+    }
+}
+
+// A meter that fails on the frame ends the frame's road: the meters after it with the same
+// address get nothing from it, while the read's other frames still reach theirs.
+void SerialInput::DispatchFrame(const clsXBee& frame) {
+    commPicture_ = QStringLiteral("KILLAWATT");
+    try {
+        for (const auto& meter : host_.KillAWatts()) {
+            if (meter->XBeeAddress() != frame.SourceAddress()) continue;
+            BusyScope busy(host_);
+            meter->ProcessPacket(frame);
+        }
+    } catch (const ProgramError& e) {
+        host_.LogError(CommunicationsError(e));
     }
 }
 
@@ -63,7 +120,7 @@ void SerialInput::UpdateTotalKillAWatt(clsKillAWatt& total, double when, int32_t
     double voltsSum = 0, ampsSum = 0, watts = 0;
     int voltsCount = 0, ampsCount = 0;
     for (const auto& meter : host_.KillAWatts()) {
-        if (!meter->IsReceiving()) continue;
+        if (!meter->IsReceiving(when)) continue;
         if (meter->Volts() != NoValue) {
             voltsSum += meter->Volts();
             ++voltsCount;

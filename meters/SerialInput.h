@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,14 +44,25 @@ struct PortSettings {
 class SerialInput : public QObject {
     Q_OBJECT
 public:
+    static constexpr int32_t ReopenInterval = 10'000;  // milliseconds
+
     explicit SerialInput(SerialInputHost& host, QObject* parent = nullptr);
 
     // Opens the port unless in demo mode; a port that does not open stays closed silently
     // (the window then shows that it cannot communicate).
     void OpenPort(const PortSettings& settings);
     void ClosePort();
-    // The Total's sample: volts and amps averaged and watts summed over the receiving meters,
-    // generator channels subtracted; NoValue volts and amps and 0 W when none receives.
+    // For the tick, with its tick count. A port that its device closed (an adapter unplugged
+    // or reset, a cable pulled) is opened again, quietly, every ReopenInterval until it
+    // opens; reception then goes on as after start-up. A port that the program closed, or
+    // that did not open when the program asked, is left alone.
+    void ReopenFailedPort(int32_t tick, const PortSettings& settings);
+    // For the tick: the "COMM" panel takes the picture that the reads since the last call
+    // left it ("KILLAWATTRECEIVING" after a read, "KILLAWATT" after a completed frame), so
+    // that a burst of reads repaints it once at most.
+    void ShowCommPicture();
+    // The Total's sample: volts and amps averaged and watts summed over the meters receiving
+    // at When, generator channels subtracted; NoValue volts and amps and 0 W when none does.
     void UpdateTotalKillAWatt(clsKillAWatt& total, double when, int32_t tick);
 
     platform::CommControl commXBee;
@@ -60,7 +72,16 @@ public slots:
     void commXBee_OnComm();
 
 private:
+    // Sets the port up from the settings and opens it; false when it stays closed.
+    bool TryOpenPort(const PortSettings& settings);
     void ProcessCommInput();
+    void DispatchFrame(const clsXBee& frame);
 
     SerialInputHost& host_;
+    QString commPicture_;  // the key for the next ShowCommPicture, empty when it has shown it
+    // The program opened the port and has not closed it: the port is closed only when its
+    // device failed.
+    bool portWanted_ = false;
+    bool reopening_ = false;
+    int32_t lastReopenTick_ = 0;
 };

@@ -17,6 +17,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -36,9 +38,13 @@ int32_t AddChecked(int32_t counter, int64_t seconds) {
     return static_cast<int32_t>(sum);
 }
 
-int16_t Checked16(int32_t value) {
+[[noreturn]] void PacketOverflow() {
+    throw ProgramError::Overflow(QStringLiteral("clsKillAWatt.ProcessPacket"));
+}
+
+inline int16_t Checked16(int32_t value) {
     if (value > std::numeric_limits<int16_t>::max() || value < std::numeric_limits<int16_t>::min())
-        throw ProgramError::Overflow(QStringLiteral("clsKillAWatt.ProcessPacket"));
+        PacketOverflow();
     return static_cast<int16_t>(value);
 }
 
@@ -121,8 +127,12 @@ void clsKillAWatt::SetVoltageScaler(double voltsPerCount) {
 }
 
 bool clsKillAWatt::IsReceiving() const {
+    return IsReceiving(platform::Now());
+}
+
+bool clsKillAWatt::IsReceiving(double now) const {
     if (timestamp_ == 0) return false;
-    return platform::DateDiff(platform::DateInterval::Second, timestamp_, platform::Now()) < 5;
+    return platform::DateDiff(platform::DateInterval::Second, timestamp_, now) < 5;
 }
 
 double clsKillAWatt::LoadFactor(int32_t seconds) const {
@@ -246,13 +256,12 @@ void clsKillAWatt::RollOver(const platform::BoundaryCounts& counts) {
 
 void clsKillAWatt::UpdateRecentHistory(double watts, double wh,
                                        const platform::BoundaryCounts& counts) {
-    using modArray::ArrayAverage;
     using modArray::ShiftArrayLeft;
 
     Level& minuteDemand = demandRecent_[Minute];
     Level& minuteUsage = usageRecent_[Minute];
     if (counts.seconds >= 5) {
-        ShiftArrayLeft(minuteDemand, ShiftCount(counts.seconds), NoValue);
+        ShiftDemand(Minute, ShiftCount(counts.seconds), NoValue);
         ShiftArrayLeft(minuteUsage, ShiftCount(counts.seconds), NoValue);
         LastSlot(minuteDemand) = watts;
         LastSlot(minuteUsage) = wh;
@@ -260,36 +269,68 @@ void clsKillAWatt::UpdateRecentHistory(double watts, double wh,
         // Each elapsed second held the sample's power, and the sample's energy is spread evenly
         // over them, so the minute's slots add up to the energy received in it.
         const auto s = static_cast<int32_t>(counts.seconds);
-        ShiftArrayLeft(minuteDemand, s, watts);
+        ShiftDemand(Minute, s, watts);
         ShiftArrayLeft(minuteUsage, s, wh / s);
     } else {
         AddToSlot(LastSlot(minuteUsage), wh);
     }
 
     // The coarser levels: shift by the boundaries passed, then fill the current slots.
-    const auto roll = [&](Level& demand, Level& usage, int64_t boundaries, const Level& finer) {
+    const auto roll = [&](int32_t interval, int64_t boundaries, int32_t finer) {
+        Level& usage = usageRecent_[interval];
         if (boundaries > 0) {
-            ShiftArrayLeft(demand, ShiftCount(boundaries), NoValue);
+            ShiftDemand(interval, ShiftCount(boundaries), NoValue);
             ShiftArrayLeft(usage, ShiftCount(boundaries), NoValue);
             LastSlot(usage) = 0;
         }
         AddToSlot(LastSlot(usage), wh);
-        LastSlot(demand) = ArrayAverage(finer);
+        LastSlot(demandRecent_[interval]) = DemandAverage(finer);
     };
-    roll(demandRecent_[Hour], usageRecent_[Hour], counts.minutes, minuteDemand);
-    roll(demandRecent_[Day], usageRecent_[Day], counts.hours, demandRecent_[Hour]);
+    roll(Hour, counts.minutes, Minute);
+    roll(Day, counts.hours, Hour);
 
     // Week and Month both hold days; the Month level mirrors the Week level's current slots.
     if (counts.days > 0) {
-        ShiftArrayLeft(demandRecent_[Month], ShiftCount(counts.days), NoValue);
+        ShiftDemand(Month, ShiftCount(counts.days), NoValue);
         ShiftArrayLeft(usageRecent_[Month], ShiftCount(counts.days), NoValue);
         LastSlot(usageRecent_[Month]) = 0;
     }
-    roll(demandRecent_[Week], usageRecent_[Week], counts.days, demandRecent_[Day]);
+    roll(Week, counts.days, Day);
     LastSlot(usageRecent_[Month]) = LastSlot(usageRecent_[Week]);
     LastSlot(demandRecent_[Month]) = LastSlot(demandRecent_[Week]);
 
-    roll(demandRecent_[Year], usageRecent_[Year], counts.months, demandRecent_[Month]);
+    roll(Year, counts.months, Month);
+}
+
+void clsKillAWatt::ShiftDemand(int32_t interval, int32_t count, double fill) {
+    modArray::ShiftArrayLeft(demandRecent_[interval], count, fill);
+    demandBeforeCurrent_[interval].valid = false;
+}
+
+// Between most samples only the current slot of a level changes, so the slots before it are
+// summed again only after they moved. The sum runs in the same order as ArrayAverage's, so
+// the mean is the same to the last bit; a sum that is not finite is left to ArrayAverage,
+// which rules on overflow.
+double clsKillAWatt::DemandAverage(int32_t interval) {
+    const std::vector<double>& level = demandRecent_[interval].Elements();
+    SlotsBeforeCurrent& before = demandBeforeCurrent_[interval];
+    if (!before.valid) {
+        before = {};
+        for (size_t i = 0; i + 1 < level.size(); ++i) {
+            if (level[i] == NoValue) continue;
+            before.sum += level[i];
+            ++before.count;
+        }
+        before.valid = true;
+    }
+    double sum = before.sum;
+    int32_t count = before.count;
+    if (level.back() != NoValue) {
+        sum += level.back();
+        ++count;
+    }
+    if (!std::isfinite(sum)) return modArray::ArrayAverage(demandRecent_[interval]);
+    return count == 0 ? NoValue : sum / count;
 }
 
 DoubleArray clsKillAWatt::DemandRecent(int32_t interval) const {
@@ -300,6 +341,7 @@ DoubleArray clsKillAWatt::DemandRecent(int32_t interval) const {
 void clsKillAWatt::SetDemandRecent(int32_t interval, const DoubleArray& values) {
     if (interval < 0 || interval >= kHistoryIntervals) return;
     CopyIntoLevel(demandRecent_[interval], values);
+    demandBeforeCurrent_[interval].valid = false;
 }
 
 DoubleArray clsKillAWatt::UsageRecent(int32_t interval) const {
@@ -323,6 +365,7 @@ void clsKillAWatt::ResetData() {
     for (int32_t i = 0; i < kHistoryIntervals; ++i) {
         modArray::ArrayFill(demandRecent_[i], NoValue);
         modArray::ArrayFill(usageRecent_[i], NoValue);
+        demandBeforeCurrent_[i].valid = false;
     }
     usage_.fill(0);
     peak_.fill(0);
@@ -356,27 +399,40 @@ void clsKillAWatt::ProcessPacket(const clsXBee& xbee) {
         packetWatts_ = DoubleArray(1, n);
     }
 
+    // Each sample is read from the parser once; a frame has at most 255.
+    std::array<int16_t, 255> voltageSamples;
+    std::array<int16_t, 255> currentSamples;
     int16_t max = 0;
     int16_t min = 1024;
     for (int16_t i = 1; i <= n; ++i) {
         const int16_t a = xbee.AnalogSample(i, kVoltageChannel);
+        voltageSamples[i - 1] = a;
+        currentSamples[i - 1] = xbee.AnalogSample(i, kCurrentChannel);
         if (a > max) max = a;
         if (a < min) min = a;
     }
     voltageMidpoint_ = static_cast<int16_t>(Checked16(int32_t{max} + min) / 2);
 
+    double* const packetVolts = packetVolts_.Elements().data();
+    double* const packetAmps = packetAmps_.Elements().data();
+    double* const packetWatts = packetWatts_.Elements().data();
+    const int16_t midpoint = voltageMidpoint_;
+    const int16_t offset = currentOffset_;
+    const double voltageScaler = voltageScaler_;
+    const double currentScaler = currentScaler_;
     double ampsSum = 0;
     double wattsSum = 0;
-    for (int16_t i = 1; i <= n; ++i) {
-        const int16_t a = xbee.AnalogSample(i, kVoltageChannel);
-        const int16_t c = xbee.AnalogSample(i, kCurrentChannel);
-        packetVolts_(i) = Checked16(a - voltageMidpoint_) * voltageScaler_;
-        packetAmps_(i) = Checked16(c - currentOffset_) * currentScaler_;
-        packetWatts_(i) = packetVolts_(i) * packetAmps_(i);
+    for (int i = 0; i < n; ++i) {
+        const double volts = Checked16(voltageSamples[i] - midpoint) * voltageScaler;
+        const double amps = Checked16(currentSamples[i] - offset) * currentScaler;
+        const double watts = volts * amps;
+        packetVolts[i] = volts;
+        packetAmps[i] = amps;
+        packetWatts[i] = watts;
         // The first and the last sample of the packet are left out of the sums.
-        if (i >= 2 && i <= n - 1) {
-            ampsSum += packetAmps_(i);
-            wattsSum += packetWatts_(i);
+        if (i >= 1 && i <= n - 2) {
+            ampsSum += amps;
+            wattsSum += watts;
         }
     }
 

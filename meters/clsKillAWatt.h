@@ -81,8 +81,9 @@ public:
     double DefaultCurrentScaler() const { return 1.0 / 15.5; }
     double DefaultVoltageScaler() const { return nominalVoltage_ / 200.0; }
 
-    // A sample less than 5 seconds old.
+    // A sample less than 5 seconds old, now or at a time read once for several meters.
     bool IsReceiving() const;
+    bool IsReceiving(double now) const;
     int32_t ChannelType() const { return channelType_; }
     void SetChannelType(int32_t type) { channelType_ = type; }
     // The power (Watts for 0 seconds, else AverageDemand) over the SinceReset peak.
@@ -132,6 +133,9 @@ private:
     // time: the history levels are shifted and filled, the periods rolled over.
     void UpdateRecentHistory(double watts, double wh, const platform::BoundaryCounts& counts);
     void RollOver(const platform::BoundaryCounts& counts);
+    void ShiftDemand(int32_t interval, int32_t count, double fill);
+    // ArrayAverage of a demand level, without summing again what has not changed.
+    double DemandAverage(int32_t interval);
     static void CopyIntoLevel(Level& level, const DoubleArray& values);
     static size_t PeriodIndex(int32_t period);
 
@@ -149,6 +153,13 @@ private:
     double watts_ = 0;
     std::array<Level, kHistoryIntervals> demandRecent_;
     std::array<Level, kHistoryIntervals> usageRecent_;
+    // The sum and count of a demand level's slots before its current one, while valid.
+    struct SlotsBeforeCurrent {
+        double sum = 0;
+        int32_t count = 0;
+        bool valid = false;
+    };
+    std::array<SlotsBeforeCurrent, kHistoryIntervals> demandBeforeCurrent_{};
     std::array<double, kUsagePeriods> usage_{};
     std::array<double, kUsagePeriods> peak_{};
     std::array<double, kUsagePeriods> peakTime_{};

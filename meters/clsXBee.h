@@ -18,9 +18,10 @@ public:
     int32_t ApiIdentifier() const { return apiIdentifier_; }
     // Sample 1..SampleCount, channel 1..6 (A0..A5); -1 for a channel the frame does not carry.
     int16_t AnalogSample(int16_t sample, int16_t channel) const {
-        if (sample < 1 || sample > sampleCount_ || channel < 1 || channel > kAnalogChannels)
+        const size_t index = static_cast<size_t>(sample - 1) * kAnalogChannels + (channel - 1);
+        if (sample < 1 || channel < 1 || channel > kAnalogChannels || index >= analog_.size())
             OutOfRange();
-        return analog_[static_cast<size_t>((sample - 1) * kAnalogChannels + (channel - 1))];
+        return analog_[index];
     }
     // Sample 1..SampleCount, line 1..9 (D0..D8); a line the frame does not carry reads true.
     bool DigitalSample(int16_t sample, int16_t line) const;
@@ -58,6 +59,7 @@ private:
     bool optionBit0_ = false;
     bool optionBit1_ = false;
     int16_t sampleCount_ = 0;
+    int storedMask_ = 0;            // the channel mask the sample stores are laid out for
     std::vector<int16_t> analog_;   // sampleCount_ x 6
     std::vector<int32_t> digital_;  // sampleCount_ x 9
     double receivedTime_ = 0;

@@ -172,6 +172,10 @@ void frmEditKillAWatt::SetKillAWatt(std::shared_ptr<clsKillAWatt> meter) {
     chkAlarmActive_Click();
 }
 
+void frmEditKillAWatt::SetAddressInUse(std::function<bool(int16_t)> inUse) {
+    addressInUse_ = std::move(inUse);
+}
+
 void frmEditKillAWatt::chkAlarmActive_Click() {
     const bool active = chkAlarmActive->isChecked();
     for (QLineEdit* box : txtAlarmLimit) box->setEnabled(active);
@@ -182,6 +186,14 @@ void frmEditKillAWatt::chkAlarmActive_Click() {
 void frmEditKillAWatt::cmdOK_Click() {
     const std::optional<Entries> entries = ReadEntries();
     if (!entries) return;
+    // Told before the meter changes: while the box is open the meter still takes its frames
+    // with its old settings.
+    if (GetSelectedItemData(*cboAlarmInterval) < GetSelectedItemData(*cboAlarmDuration)) {
+        modMsgBox::ShowMessage(QStringLiteral("The alarm interval was adjusted upward so that it "
+                                              "was at least equal to the duration above or "
+                                              "below the limits."),
+                               platform::vbOKOnly | platform::vbInformation);
+    }
     WriteEntries(*entries);
     cancelled_ = false;
     QDialog::accept();
@@ -212,6 +224,14 @@ std::optional<frmEditKillAWatt::Entries> frmEditKillAWatt::ReadEntries() {
                       QStringLiteral("The entry for \"%1\" must be a whole number from -32768 "
                                      "to 32767.")
                           .arg(kAddressLabel));
+    }
+    if (addressInUse_ && addressInUse_(*address)) {
+        modMsgBox::ShowMessage(
+            QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
+            platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Duplicate ID"));
+        txtXBeeAddress->setFocus();
+        txtXBeeAddress->selectAll();
+        return std::nullopt;
     }
     entries.xbeeAddress = *address;
 
@@ -244,13 +264,7 @@ void frmEditKillAWatt::WriteEntries(const Entries& entries) {
     m.SetAlarmLowerLimit(entries.alarmLowerLimit);
     m.SetAlarmDuration(GetSelectedItemData(*cboAlarmDuration));
     m.SetAlarmInterval(GetSelectedItemData(*cboAlarmInterval));
-    if (m.AlarmInterval() < m.AlarmDuration()) {
-        m.SetAlarmInterval(m.AlarmDuration());
-        modMsgBox::ShowMessage(QStringLiteral("The alarm interval was adjusted upward so that it "
-                                              "was at least equal to the duration above or "
-                                              "below the limits."),
-                               platform::vbOKOnly | platform::vbInformation);
-    }
+    if (m.AlarmInterval() < m.AlarmDuration()) m.SetAlarmInterval(m.AlarmDuration());
 }
 
 // No button answers Esc, so the key does nothing here.

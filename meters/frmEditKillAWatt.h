@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ public:
     bool Cancelled() const { return cancelled_; }
     // Hands the dialog its meter and fills the controls from it; once, before it is shown.
     void SetKillAWatt(std::shared_ptr<clsKillAWatt> meter);
+    // Tells whether another meter has an address: OK refuses one in use, before anything is
+    // written, and the dialog stays open.
+    void SetAddressInUse(std::function<bool(int16_t address)> inUse);
 
     QLineEdit* txtName;
     QLineEdit* txtXBeeAddress;
@@ -65,5 +69,6 @@ private:
     void WriteEntries(const Entries& entries);
 
     std::shared_ptr<clsKillAWatt> meter_;
+    std::function<bool(int16_t)> addressInUse_;
     bool cancelled_ = false;
 };

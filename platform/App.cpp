@@ -3,6 +3,8 @@
 #include "platform/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace platform::App {
 
@@ -47,6 +49,12 @@ bool PrevInstance() {
 
 QString Path() {
     return QCoreApplication::applicationDirPath();
+}
+
+QString DataFile(const QString& name) {
+    const QString beside = Path() + u'/' + name;
+    if (QFileInfo::exists(beside)) return beside;
+    return QDir::cleanPath(Path() + QStringLiteral("/../share/pellucor/") + name);
 }
 
 }  // namespace platform::App

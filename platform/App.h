@@ -20,6 +20,10 @@ QString LegalCopyright();
 // The folder of the program's executable, without a trailing "/".
 QString Path();
 
+// One of the program's own data files (the notice sound): beside the executable in a build
+// tree, else in the share/pellucor folder of the prefix it is installed in.
+QString DataFile(const QString& name);
+
 // True when another instance of the program runs for this user. The first call decides;
 // when no other runs, this instance becomes the one that later starts find (Instance()).
 bool PrevInstance();

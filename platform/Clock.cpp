@@ -2,13 +2,45 @@
 
 #include "OleDate.h"
 
-#include <QDateTime>
-
 #include <ctime>
 
 namespace platform {
 namespace {
+
 ScopedClock* g_override = nullptr;
+
+constexpr int64_t kSecondsPerDay = 86'400;
+constexpr int64_t kUnixEpochDay = 25'569;  // 1970-01-01 as a day count since 1899-12-30
+constexpr int64_t kZoneCheckSeconds = 60;
+
+int64_t OffsetAt(int64_t utcSeconds) {
+    const time_t t = static_cast<time_t>(utcSeconds);
+    tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return local.tm_gmtoff;
+}
+
+}  // namespace
+
+double LocalTimeCache::LocalDate(int64_t utcSeconds) {
+    if (utcSeconds < validFrom_ || utcSeconds >= validUntil_) Refresh(utcSeconds);
+    return FromMilliseconds((utcSeconds + offset_ + kUnixEpochDay * kSecondsPerDay) * 1000);
+}
+
+void LocalTimeCache::Refresh(int64_t utcSeconds) {
+    tzset();  // takes up a changed TZ or system zone file
+    offset_ = OffsetAt(utcSeconds);
+    int64_t until = utcSeconds + kZoneCheckSeconds;
+    if (OffsetAt(until) != offset_) {
+        // The offset changes within the span: find the first second of the new one.
+        int64_t same = utcSeconds;
+        while (until - same > 1) {
+            const int64_t middle = same + (until - same) / 2;
+            (OffsetAt(middle) == offset_ ? same : until) = middle;
+        }
+    }
+    validFrom_ = utcSeconds;
+    validUntil_ = until;
 }
 
 double Now() {
@@ -17,11 +49,11 @@ double Now() {
         if (g_override->step_ != 0) g_override->Advance(g_override->step_);
         return value;
     }
-    const QDateTime local = QDateTime::currentDateTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
-    return DateSerial(date.year(), date.month(), date.day()) +
-           TimeSerial(time.hour(), time.minute(), time.second());
+    // One cache per thread, so that no reader sees another's half-written span.
+    thread_local LocalTimeCache cache;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return cache.LocalDate(ts.tv_sec);
 }
 
 int32_t GetTickCount() {

@@ -7,7 +7,9 @@
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +24,14 @@ TabStrip::TabStrip(QWidget* parent)
     bar_->setObjectName(QStringLiteral("bar"));
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
+    // Without a visible tab the bar is hidden (it would draw its current tab, hidden or not),
+    // and keeps its room, so that the pages stay where they are when a tab comes.
+    QSizePolicy policy = bar_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    bar_->setSizePolicy(policy);
+    QTabBar probe;
+    probe.addTab(QStringLiteral("Total"));
+    bar_->setMinimumHeight(probe.sizeHint().height());
     client_->setObjectName(QStringLiteral("client"));
     auto* layout = new QVBoxLayout(this);
     const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
@@ -106,6 +116,8 @@ void TabStrip::Mirror() {
     // Set last: a bar moves its selection off a tab it hides, but shows a hidden tab as
     // current, with no visible tab selected, when told to.
     if (current_ >= 0) bar_->setCurrentIndex(current_);
+    bar_->setVisible(
+        std::any_of(tabs_.begin(), tabs_.end(), [](const Tab& t) { return t.visible; }));
     update();
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -158,7 +159,19 @@ std::optional<Wave> ReadWaveFile(const QString& path) {
     return std::nullopt;
 }
 
+namespace {
+WaveListener& Listener() {
+    static WaveListener listener;
+    return listener;
+}
+}  // namespace
+
+WaveListener SetWaveListener(WaveListener listener) {
+    return std::exchange(Listener(), std::move(listener));
+}
+
 bool PlayWaveAsync(const QString& path) {
+    if (Listener()) return Listener()(path);
     std::optional<Wave> wave = ReadWaveFile(path);
     if (!wave) return false;
     static const int silenced = snd_lib_error_set_handler(&SilentAlsaErrors);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Playing a WAV file in the background on the default sound device (ALSA), as the classic
@@ -27,5 +28,10 @@ std::optional<Wave> ReadWaveFile(const QString& path);
 // True when the sound started playing; false when the file cannot be played or no sound
 // device takes it (then nothing is printed or shown either).
 bool PlayWaveAsync(const QString& path);
+
+// For tests: while a listener is set, PlayWaveAsync hands it the path and plays nothing; its
+// answer is the result. Returns the listener set before.
+using WaveListener = std::function<bool(const QString& path)>;
+WaveListener SetWaveListener(WaveListener listener);
 
 }  // namespace platform

@@ -50,4 +50,8 @@ void FillImlIntervals(platform::ImageList& imlIntervals) {
     Fill(imlIntervals, SelectorKeys({"MIN", "HOUR", "DAY", "WEEK", "MON", "YEAR"}));
 }
 
+void FillPagePictures(platform::ImageList& pictures) {
+    Fill(pictures, {"ALARM", "METER", "INDICATOR"});
+}
+
 }  // namespace MainWindowImages

@@ -18,6 +18,9 @@ void FillImlIcons(platform::ImageList& imlIcons);
 void FillImlUnits(platform::ImageList& imlUnits);
 // "MIN_SELECTED", "MIN_UNSELECTED", ... for the intervals MIN, HOUR, DAY, WEEK, MON and YEAR.
 void FillImlIntervals(platform::ImageList& imlIntervals);
+// The Current Conditions page's alarm picture, load-factor bar and its marker ("ALARM",
+// "METER", "INDICATOR").
+void FillPagePictures(platform::ImageList& pictures);
 
 // One picture by its key, for the dialogs: "PROGRAM" (the program's own picture), and
 // "APPLICATION", "COMMUNICATIONS" and "ELECTRICITY" (the options dialog's frames).

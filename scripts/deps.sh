@@ -5,9 +5,9 @@ set -euo pipefail
 
 PELLUCOR_PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev qt6-serialport-dev qt6-svg-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev libsodium-dev libasound2-dev
-  unrtf poppler-utils openssl python3
+  unrtf poppler-utils desktop-file-utils openssl python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -18,12 +18,14 @@ if command -v clang++ >/dev/null 2>&1; then
   ctest --test-dir build/fuzz --output-on-failure
 fi
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_WERROR="$werror"
+# The benchmarks are built so that they keep compiling; ctest never runs them (bench/run.sh does).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_WERROR="$werror" \
+  -DPELLUCOR_BENCHMARKS=ON
 cmake --build build/test
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)"
 
 # The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer: any finding
 # fails the test that made it.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_SANITIZE=ON -DPELLUCOR_WERROR="$werror"
 cmake --build build/asan
-UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan --output-on-failure --timeout 300 -j "$(nproc)"

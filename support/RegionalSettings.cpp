@@ -21,7 +21,11 @@ QLocale NumberLocale(bool group) {
 }  // namespace
 
 QLocale Locale() {
-    return QLocale();
+    // The C and POSIX locales (a minimal system, a service) have no currency or date forms of
+    // their own: the program then writes as in the United States.
+    const QLocale locale;
+    if (locale.language() == QLocale::C) return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
 }
 
 QString DecimalSymbol() {

@@ -11,6 +11,7 @@
 // date with a four-digit year, a long time without the time zone).
 namespace RegionalSettings {
 
+// The user's locale; under the C or POSIX locale, en_US.
 QLocale Locale();
 
 QString DecimalSymbol();

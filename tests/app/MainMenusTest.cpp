@@ -221,7 +221,9 @@ TEST_F(MenusTest, EachItemDoesItsPart) {
         clock_.Advance(1000);
         Item(c.menu, c.index).trigger();
         EXPECT_EQ(targets_.calls, c.calls);
-        if (targets_.lastWhen != 0) EXPECT_EQ(targets_.lastWhen, clock_.now());
+        if (targets_.lastWhen != 0) {
+            EXPECT_EQ(targets_.lastWhen, clock_.now());
+        }
     }
     EXPECT_TRUE(urls_.Urls.isEmpty());
 

@@ -168,6 +168,8 @@ void MainWindowTest::AddThroughDialog(const QString& name, int address) {
         dialog->txtName->setText(name);
         dialog->txtXBeeAddress->setText(QString::number(address));
         dialog->cmdOK->click();
+        // Refused (an address in use): the dialog stays open, and the user gives up.
+        if (dialog->isVisible()) dialog->cmdCancel->click();
     });
     window_->AddKillAWatt();
 }

@@ -116,7 +116,8 @@ protected:
     std::string Captions() const;
     std::string Visibility() const;
 
-    // Adds a meter through the add dialog, entering name and address and answering OK.
+    // Adds a meter through the add dialog, entering name and address and answering OK (and
+    // Cancel when OK is refused).
     void AddThroughDialog(const QString& name, int address);
 
     QTemporaryDir dataHome_;

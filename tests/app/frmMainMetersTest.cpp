@@ -81,6 +81,9 @@ TEST_F(MeterCommands, Add) {
             dialog->txtName->setText("Lamp");
             dialog->txtXBeeAddress->setText(QString::number(c.address));
             Finish(dialog, c.leave);
+            // An address in use is refused with the dialog left open; the user gives up.
+            EXPECT_EQ(dialog->isVisible(), c.duplicate);
+            if (c.duplicate) dialog->cmdCancel->click();
         });
         w.AddKillAWatt();
         EXPECT_EQ(title, "Add Kill-A-Watt");
@@ -180,12 +183,15 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
     AddThroughDialog("Old", 2);
     EXPECT_EQ(Captions(), "Total|A|Heater & Fan|Old");
 
-    // Another meter's address is refused; the meter keeps its own.
+    // Another meter's address is refused before anything is written: while the box is open
+    // the meter keeps its own, and the dialog stays open for another entry.
     Tabs(w).SetCurrentTab(2);
-    boxes_.Answer(platform::vbOK);
+    boxes_.Answer(platform::vbOK, [&] { EXPECT_EQ(b->XBeeAddress(), 9); });
     OnNextModal<frmEditKillAWatt>([](frmEditKillAWatt* dialog) {
         dialog->txtXBeeAddress->setText("1");
         dialog->cmdOK->click();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->cmdCancel->click();
     });
     w.EditKillAWatt(b);
     EXPECT_EQ(boxes_.Shown().back().text, kDuplicate);
@@ -364,7 +370,7 @@ TEST_F(MeterCommands, AMeterRemovedDuringItsEditStaysWithTheEditor) {
             w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
             EXPECT_FALSE(watched.expired());
             dialog->txtName->setText("Renamed");
-            dialog->txtXBeeAddress->setText("1");
+            dialog->txtXBeeAddress->setText("5");
             dialog->cmdOK->click();
         });
         w.EditKillAWatt(b);

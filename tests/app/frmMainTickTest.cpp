@@ -5,12 +5,15 @@
 
 #include "app/frmInfoBox.h"
 #include "meters/clsKillAWatt.h"
+#include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
 #include "platform/StatusBar.h"
 #include "support/DoubleArray.h"
 #include "support/NoValue.h"
 #include "support/modSysTray.h"
+#include "tests/fixtures/PtyPair.h"
+#include "tests/meters/FrameBuilder.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -252,4 +255,30 @@ TEST_F(MainWindowTest, ReceptionPictureInTheStatusBar) {
     EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATT"));
     w.SetCommPicture("KILLAWATTRECEIVING");
     EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATTRECEIVING"));
+}
+
+TEST_F(MainWindowTest, TheTickOpensAPortAgainWhoseDeviceCameBack) {
+    auto unplugged = std::make_unique<PtyPair>();
+    LinkPort(3, unplugged->SlavePath());
+    StoreMeter("Fridge", 1);
+    frmMain& w = Start();
+    ASSERT_TRUE(Port(w).PortOpen());
+    unplugged->CloseMaster();  // the adapter is pulled out
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Port(w).PortOpen(); }, 2000));
+    unplugged.reset();
+
+    PtyPair replugged;  // and comes back under the same port number
+    LinkPort(3, replugged.SlavePath());
+    for (int second = 1; second <= 11 && !Port(w).PortOpen(); ++second) {
+        clock_.Advance(1000);
+        w.tmrUpdate_Timer();
+    }
+    EXPECT_TRUE(Port(w).PortOpen());
+    EXPECT_TRUE(w.ErrorLog().isEmpty());  // quietly
+    EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
+
+    // Its frames are counted again.
+    const auto fridge = w.colKillAWatts().Item(1);
+    replugged.Write(IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fridge->IsReceiving(); }, 2000));
 }

@@ -25,6 +25,8 @@ QByteArray RandomFrame(std::mt19937& rng) {
         data.append(char(rng() % 4));
         data.append(char(rng()));
     }
+    // Frame data cut short under a valid checksum: the header promises more than there is.
+    if (rng() % 5 == 0) data.truncate(static_cast<qsizetype>(rng() % data.size()) + 1);
     return xbeesim::EncodeApiFrame(data);
 }
 }  // namespace

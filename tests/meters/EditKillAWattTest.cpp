@@ -211,8 +211,10 @@ TEST(EditKillAWatt, RepeatShorterThanDurationIsRaisedOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.active << " " << c.duration << " " << c.interval);
         ScriptedMessageBoxes boxes;
-        if (c.adjusted) boxes.Answer(platform::vbOK);
         OpenDialog d;
+        // Told before the meter changes.
+        const std::string before = State(*d.meter);
+        if (c.adjusted) boxes.Answer(platform::vbOK, [&] { EXPECT_EQ(State(*d.meter), before); });
         frmEditKillAWatt& f = d.dialog;
         f.chkAlarmActive->setChecked(c.active);
         f.cboAlarmDuration->setCurrentIndex(
@@ -235,6 +237,29 @@ TEST(EditKillAWatt, RepeatShorterThanDurationIsRaisedOnce) {
         EXPECT_FALSE(f.Cancelled());
         EXPECT_FALSE(f.isVisible());
     }
+}
+
+TEST(EditKillAWatt, AnAddressInUseIsRefusedBeforeAnythingIsWritten) {
+    ScopedLocale pin("en_US");
+    ScriptedMessageBoxes boxes;
+    OpenDialog d(TrippedMeter());
+    const std::string before = State(*d.meter);
+    d.dialog.SetAddressInUse([](int16_t address) { return address == 4; });
+    d.dialog.txtName->setText("Freezer");
+    d.dialog.txtXBeeAddress->setText("4");
+    boxes.Answer(platform::vbOK, [&] { EXPECT_EQ(State(*d.meter), before); });
+    d.dialog.cmdOK->click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "A Kill-A-Watt with that XBee address is already defined");
+    EXPECT_EQ(boxes.Shown()[0].title, "Duplicate ID");
+    EXPECT_EQ(State(*d.meter), before);
+    EXPECT_TRUE(d.dialog.isVisible());  // open for another entry
+
+    d.dialog.txtXBeeAddress->setText("5");
+    d.dialog.cmdOK->click();
+    EXPECT_FALSE(d.dialog.isVisible());
+    EXPECT_EQ(d.meter->XBeeAddress(), 5);
+    EXPECT_EQ(d.meter->Name(), "Freezer");
 }
 
 TEST(EditKillAWatt, LimitBoxesTakeOnlyNumericKeys) {

@@ -451,3 +451,40 @@ TEST(KillAWatt, DemoSamples) {
     withHistory.GenerateDemoSample(At(2024, 3, 5, 12), 0);
     EXPECT_EQ(withHistory.Watts(), 200);
 }
+
+TEST(KillAWatt, CurrentDemandSlotsAreTheMeansOfTheFinerLevels) {
+    // Samples after gaps that move one level or several, with a load of history and a reset
+    // between them: every current demand slot is ArrayAverage of its finer level, exactly.
+    clsKillAWatt m;
+    double when = At(2024, 3, 30, 23, 58, 50);
+    int32_t tick = 0;
+    int step = 0;
+    const auto expectMeans = [&] {
+        SCOPED_TRACE(step);
+        const struct {
+            HistoryInterval level, finer;
+        } pairs[] = {{Hour, Minute}, {Day, Hour}, {Week, Day}, {Year, Month}};
+        for (const auto& p : pairs) {
+            const DoubleArray level = m.DemandRecent(p.level);
+            EXPECT_EQ(level(level.UBound()), modArray::ArrayAverage(m.DemandRecent(p.finer)))
+                << p.level;
+        }
+    };
+    const int gaps[] = {0, 1, 1, 3, 0, 7, 0, 1, 61, 1, 3600, 2, 86400, 1, 2, 40 * 86400, 1};
+    for (const int seconds : gaps) {
+        when = platform::DateAdd(platform::DateInterval::Second, seconds, when);
+        tick += seconds * 1000;
+        Feed(m, when, tick, 100 + 37.3 * (step % 7));
+        if (step > 0) expectMeans();
+        if (step == 5) {
+            DoubleArray loaded = m.DemandRecent(Minute);
+            for (int32_t i = 0; i < 59; ++i) loaded(i) = i % 3 == 0 ? NoValue : 10.1 * i;
+            m.SetDemandRecent(Minute, loaded);
+            DoubleArray hours = m.DemandRecent(Hour);
+            hours(3) = 123.4;
+            m.SetDemandRecent(Hour, hours);
+        }
+        if (step == 12) m.ResetData();
+        ++step;
+    }
+}

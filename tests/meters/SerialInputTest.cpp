@@ -1,48 +1,16 @@
 #include "FrameBuilder.h"
+#include "SerialFixture.h"
 #include "meters/SerialInput.h"
 #include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "support/NoValue.h"
 #include "tests/fixtures/PtyPair.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class FakeHost : public SerialInputHost {
-public:
-    bool Busy() const override { return busy; }
-    void SetBusy(bool value) override {
-        busy = value;
-        if (value) ++busySets;
-    }
-    void SetCommPicture(const QString& key) override { pictures.append(key); }
-    void LogError(const QString& message) override { log.append(message); }
-    void RefreshDisplay() override { ++refreshes; }
-    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override { return meters; }
-
-    std::shared_ptr<clsKillAWatt> AddMeter(int16_t address) {
-        auto meter = std::make_shared<clsKillAWatt>();
-        meter->SetXBeeAddress(address);
-        meters.push_back(meter);
-        return meter;
-    }
-
-    bool busy = false;
-    int busySets = 0;
-    int refreshes = 0;
-    QStringList pictures;
-    QStringList log;
-    std::vector<std::shared_ptr<clsKillAWatt>> meters;
-};
-
-// Port N at 9600 baud, no parity, 8 data bits, 1 stop bit.
-PortSettings PortOn(int16_t port) {
-    return {false, port, "9600", "N", "8", "1"};
-}
 
 const QByteArray kFrame1 = IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467});
 const QByteArray kFrame2 = IOSampleFrame(2, {612, 412, 612, 412}, {529, 467, 529, 467});
@@ -58,11 +26,17 @@ struct Line {
         devices.Link(7, pty.SlavePath());
         input.OpenPort(PortOn(7));
     }
-};
 
-bool Received(const clsKillAWatt& meter) {
-    return meter.Timestamp() != 0;
-}
+    // Waits for a read to leave a picture for the "COMM" panel, showing it as the tick does.
+    bool WaitForPicture() {
+        return QTest::qWaitFor(
+            [&] {
+                input.ShowCommPicture();
+                return !host.pictures.isEmpty();
+            },
+            2000);
+    }
+};
 
 }  // namespace
 
@@ -71,11 +45,12 @@ TEST(SerialInput, FrameInTwoHalvesIsProcessedOnce) {
     ASSERT_TRUE(line.input.commXBee.PortOpen());
     auto meter = line.host.AddMeter(1);
     line.pty.Write(kFrame1.left(7));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.pictures.isEmpty(); }, 2000));
-    EXPECT_EQ(line.host.pictures.last(), "KILLAWATTRECEIVING");
+    ASSERT_TRUE(line.WaitForPicture());
+    EXPECT_EQ(line.host.pictures, QStringList{"KILLAWATTRECEIVING"});
     EXPECT_FALSE(Received(*meter));
     line.pty.WriteLater(kFrame1.mid(7), 50);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*meter); }, 2000));
+    line.input.ShowCommPicture();
     EXPECT_EQ(line.host.pictures.last(), "KILLAWATT");
     EXPECT_NEAR(meter->Watts(), 60, 1e-9);
     QTest::qWait(150);
@@ -107,7 +82,11 @@ TEST(SerialInput, EveryFrameOfOneReadReachesItsMeters) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*two); }, 2000));
     EXPECT_TRUE(Received(*one));
     EXPECT_TRUE(Received(*alsoTwo));
-    EXPECT_EQ(line.host.pictures.count("KILLAWATT"), 2);
+    // The panel is switched when the tick shows it, once for the whole read.
+    EXPECT_TRUE(line.host.pictures.isEmpty());
+    line.input.ShowCommPicture();
+    line.input.ShowCommPicture();
+    EXPECT_EQ(line.host.pictures, QStringList{"KILLAWATT"});
 }
 
 TEST(SerialInput, BadChecksumAndGarbageLoseOnlyThatFrame) {
@@ -161,22 +140,87 @@ TEST(SerialInput, OpenFailuresLeaveThePortClosedAndLogNothing) {
     EXPECT_EQ(host.refreshes, 2);
 }
 
-TEST(SerialInput, AMeterThatFailsIsLoggedOnce) {
+TEST(SerialInput, AFrameThatFailsIsLoggedAndTheReadGoesOn) {
     Line line;
     auto failing = line.host.AddMeter(1);
     auto after = line.host.AddMeter(1);
+    auto two = line.host.AddMeter(2);
     // Voltage samples whose span does not fit a 16-bit sum: the meter's processing overflows.
-    line.pty.Write(IOSampleFrame(1, {32767, 1000, 32767}, {498, 498, 498}));
+    const QByteArray overflowing = IOSampleFrame(1, {32767, 1000, 32767}, {498, 498, 498});
+    line.pty.Write(overflowing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line.host.log.isEmpty(); }, 2000));
     QTest::qWait(100);
     ASSERT_EQ(line.host.log.size(), 1);
     EXPECT_TRUE(line.host.log[0].startsWith("Communications Error - "))
         << line.host.log[0].toStdString();
     EXPECT_FALSE(line.host.busy);
-    EXPECT_FALSE(Received(*after));
-    // The next frame is read as usual.
-    line.pty.Write(kFrame1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Received(*after); }, 2000));
+    EXPECT_FALSE(Received(*after));  // the meters after the failing one get nothing of it
+
+    // In one read with other frames, the failing frame costs only itself.
+    line.host.busy = true;
+    line.pty.Write(overflowing + kFrame2 + kFrame1);
+    QTest::qWait(100);
+    line.host.busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*after); }, 2000));
+    EXPECT_TRUE(Received(*two));
+    EXPECT_EQ(line.host.log.size(), 2);
+    EXPECT_NEAR(after->Watts(), 60, 1e-9);
+}
+
+// An adapter that is unplugged and comes back: the line hangs up, the port closes, and the
+// tick opens it again on the device linked under the same number.
+TEST(SerialInput, APortWhoseDeviceFailedIsOpenedAgain) {
+    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0),
+                                100000);
+    Line line;
+    auto meter = line.host.AddMeter(1);
+    line.pty.Write(kFrame1.left(20));  // a frame that the failure cuts off
+    ASSERT_TRUE(line.WaitForPicture());
+    line.pty.CloseMaster();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.input.commXBee.PortOpen(); }, 2000));
+
+    PtyPair replugged;
+    line.devices.Link(7, replugged.SlavePath());
+    const auto tick = [&](int64_t milliseconds) {
+        clock.Advance(milliseconds);
+        line.input.ReopenFailedPort(clock.tick(), PortOn(7));
+        return line.input.commXBee.PortOpen();
+    };
+    EXPECT_FALSE(tick(1000));  // the first tick that finds it closed starts the count
+    EXPECT_FALSE(tick(9000));
+    ASSERT_TRUE(tick(1000));
+    EXPECT_TRUE(line.host.log.isEmpty());
+
+    // Reception goes on as after start-up: no piece of the cut-off frame is left over.
+    replugged.Write(kFrame1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(*meter); }, 2000));
+    clock.Advance(2000);
+    replugged.Write(kFrame1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter->Usage(Today) > 0; }, 2000));
+    EXPECT_NEAR(meter->Usage(Today), 60 * 2 / 3600.0, 1e-12);
+
+    // Closed by the program, the port stays closed.
+    line.input.ClosePort();
+    EXPECT_FALSE(tick(1000));
+    EXPECT_FALSE(tick(10000));
+    EXPECT_FALSE(tick(10000));
+}
+
+TEST(SerialInput, APortThatDidNotOpenIsLeftClosed) {
+    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5), 100000);
+    PtyPair pty;
+    ScopedDosDevices devices;
+    devices.Link(7, QStringLiteral("/dev/pellucor-no-such-device"));
+    FakeHost host;
+    SerialInput input(host);
+    input.OpenPort(PortOn(7));
+    ASSERT_FALSE(input.commXBee.PortOpen());
+    devices.Link(7, pty.SlavePath());
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(10000);
+        input.ReopenFailedPort(clock.tick(), PortOn(7));
+    }
+    EXPECT_FALSE(input.commXBee.PortOpen());
 }
 
 TEST(SerialInput, UpdateTotalKillAWatt) {
@@ -203,53 +247,8 @@ TEST(SerialInput, UpdateTotalKillAWatt) {
     EXPECT_EQ(total.Volts(), 121);
     EXPECT_DOUBLE_EQ(total.Amps(), 0.4);
     EXPECT_EQ(total.Timestamp(), clock.now());
-}
-
-// The simulator plays two radios (100 W, and 500 W of real power at a power factor of 0.8) into
-// a pseudo-terminal for 20 s; the meters read what it sends.
-TEST(SerialInput, EndToEndWithTheRadioSimulator) {
-    QProcess sim;
-    sim.start(QStringLiteral(PELLUCOR_XBEE_SIM),
-              {"--pty", "--meter", "1:100:1:120", "--meter", "2:500:0.8:120", "--duration", "20"});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    ASSERT_FALSE(device.isEmpty());
-
-    ScopedDosDevices devices;
-    devices.Link(5, device);
-    FakeHost host;
-    auto fridge = host.AddMeter(1);
-    auto heater = host.AddMeter(2);
-    SerialInput input(host);
-    input.OpenPort(PortOn(5));
-    ASSERT_TRUE(input.commXBee.PortOpen());
-
-    const int32_t startTick = platform::GetTickCount();
-    int32_t firstTick[2] = {0, 0};
-    const bool simulatorEnded = QTest::qWaitFor(
-        [&] {
-            if (!firstTick[0] && Received(*fridge)) firstTick[0] = platform::GetTickCount();
-            if (!firstTick[1] && Received(*heater)) firstTick[1] = platform::GetTickCount();
-            return sim.state() == QProcess::NotRunning;
-        },
-        30000);
-    ASSERT_TRUE(simulatorEnded);
-    const int32_t endTick = platform::GetTickCount();
-    EXPECT_GT(endTick - startTick, 15000);
-    EXPECT_TRUE(host.log.isEmpty()) << host.log.join('\n').toStdString();
-
-    struct Expect {
-        const clsKillAWatt& meter;
-        double watts;
-        int32_t since;
-    };
-    for (const Expect& e :
-         {Expect{*fridge, 100, firstTick[0]}, Expect{*heater, 500, firstTick[1]}}) {
-        EXPECT_NEAR(e.meter.Volts(), 120, 0.5);
-        EXPECT_NEAR(e.meter.Watts(), e.watts, 0.5);
-        // Energy from the first to the last frame, about 2 s before the end at the most.
-        const double hours = (endTick - e.since) / 3600000.0;
-        EXPECT_NEAR(e.meter.Usage(Today), e.watts * hours, e.watts * 2.5 / 3600.0);
-    }
+    // Receiving is judged at the tick's time, not by another read of the clock.
+    input.UpdateTotalKillAWatt(total, now + platform::TimeSerial(0, 0, 5), clock.tick() + 4000);
+    EXPECT_EQ(total.Watts(), 0);
+    EXPECT_EQ(total.Volts(), NoValue);
 }

@@ -215,3 +215,38 @@ TEST(XBee, HandlerSeesEveryDecodedFrameInOrder) {
                              [&](const clsXBee& frame) { seen.push_back(frame.SourceAddress()); }));
     EXPECT_EQ(seen, (std::vector<int>{1}));
 }
+
+TEST(XBee, AFailedDecodeKeepsTheCountAndTheSamplesTogether) {
+    // After a good frame of four samples, frames announcing five that fail part-way: the
+    // accessors take exactly the samples that SampleCount says.
+    const struct {
+        const char* what;
+        const char* data;
+    } cases[] = {
+        {"cut before the mask", "83 00 01 2C 00 05"},
+        {"cut inside the mask", "83 00 01 2C 00 05 22"},
+        {"cut inside the samples", "83 00 01 2C 00 05 22 00 02 00 01 F2 02 00"},
+        {"value above 16 bits", "83 00 01 2C 00 05 22 00 02 00 01 F2 80 00 01 F2"},
+        {"no samples", "83 00 01 2C 00 00 22 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsXBee x;
+        ASSERT_TRUE(x.ParseBytes(IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467})));
+        ASSERT_EQ(x.SampleCount(), 4);
+        EXPECT_TRUE(x.ParseBytes(xbeesim::EncodeApiFrame(Hex(c.data))));
+        EXPECT_FALSE(x.FrameComplete());
+        const int16_t n = x.SampleCount();
+        for (int16_t s = 1; s <= n; ++s) {
+            EXPECT_NO_THROW(x.AnalogSample(s, 6)) << s;
+            EXPECT_NO_THROW(x.DigitalSample(s, 9)) << s;
+        }
+        try {
+            x.AnalogSample(static_cast<int16_t>(n + 1), 1);
+            ADD_FAILURE() << "sample " << n + 1 << " of " << n << " was read";
+        } catch (const ProgramError& e) {
+            EXPECT_EQ(e.Description(), "Subscript out of range");
+        }
+        EXPECT_THROW(x.DigitalSample(static_cast<int16_t>(n + 1), 1), ProgramError);
+    }
+}

@@ -204,6 +204,22 @@ TEST(TabStrip, UserMayLeaveAHiddenCurrentTab) {
     ExpectMirrored(strip, "after a click beside the hidden tab");
 }
 
+TEST(TabStrip, WithoutAVisibleTabTheBarIsHiddenAndKeepsItsRoom) {
+    TabStrip strip;
+    strip.AddTab(QStringLiteral("Total"));
+    strip.SetTabVisible(0, false);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    EXPECT_FALSE(Bar(strip).isVisible());  // nothing of the hidden current tab is drawn
+    const int top = strip.ClientArea()->y();
+    EXPECT_GT(top, 0);
+    strip.AddTab(QStringLiteral("Fridge"));
+    strip.SetCurrentTab(1);
+    EXPECT_TRUE(Bar(strip).isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(strip.ClientArea()->y(), top);  // the pages stay where they were
+}
+
 TEST(TabStrip, AStripFilledWhileHiddenMakesRoomForItsTabsWhenShown) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

@@ -22,8 +22,9 @@ struct Lists {
         MainWindowImages::FillImlIcons(imlIcons);
         MainWindowImages::FillImlUnits(imlUnits);
         MainWindowImages::FillImlIntervals(imlIntervals);
+        MainWindowImages::FillPagePictures(pagePictures);
     }
-    ImageList imlIcons, imlUnits, imlIntervals;
+    ImageList imlIcons, imlUnits, imlIntervals, pagePictures;
 };
 
 QStringList Paired(const QStringList& keys) {
@@ -43,12 +44,14 @@ TEST(MainWindowImages, ListsHoldTheKeysTheWindowAsksFor) {
                      "RESET", "RESETBW", "PAGEDOT_SELECTED", "PAGEDOT_UNSELECTED"}));
     EXPECT_EQ(lists.imlUnits.Keys(), Paired({"POWER", "ENERGY", "COST", "CO2"}));
     EXPECT_EQ(lists.imlIntervals.Keys(), Paired({"MIN", "HOUR", "DAY", "WEEK", "MON", "YEAR"}));
+    EXPECT_EQ(lists.pagePictures.Keys(), QStringList({"ALARM", "METER", "INDICATOR"}));
 }
 
 TEST(MainWindowImages, EveryPictureRendersAtItsSizeAndNoTwoLookAlike) {
     const Lists lists;
     QSet<QByteArray> looks;
-    for (const ImageList* list : {&lists.imlIcons, &lists.imlUnits, &lists.imlIntervals}) {
+    for (const ImageList* list :
+         {&lists.imlIcons, &lists.imlUnits, &lists.imlIntervals, &lists.pagePictures}) {
         for (const QString& key : list->Keys()) {
             const Picture& picture = *list->ListImages(key);
             const QImage image = picture.Pixmap().toImage();

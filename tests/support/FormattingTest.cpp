@@ -79,6 +79,16 @@ TEST(FormatCurrencyAuto, Table) {
                                     });
 }
 
+TEST(FormatCurrencyAuto, TheCLocaleWritesAsTheUnitedStates) {
+    for (const QLocale& bare : {QLocale::c(), QLocale(QStringLiteral("POSIX"))}) {
+        ScopedLocale pin(bare);
+        EXPECT_EQ(FormatCurrencyAuto(0.00147), "$0.00147");
+        EXPECT_EQ(FormatCurrencyAuto(-1500), "($1,500.0)");
+        EXPECT_EQ(FormatDateTimeText(DateSerial(2024, 3, 5) + TimeSerial(15, 7, 9)),
+                  "3/5/2024 3:07:09 PM");
+    }
+}
+
 TEST(FormatPercentAuto, Table) {
     ExpectTable(FormatPercentAuto, {
                                        {5, -1, "500%", "500%"},

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/DisplayUnit.h"
+#include "platform/ImageList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QWidget;
+class clsKillAWatt;
+namespace platform {
+class ElasticPanel;
+}
+
+// Everything the Current Conditions page shows for one meter, as texts and marks.
+struct CurrentConditions {
+    QString CurrentValue;
+    QString CurrentInterval;
+    QString CurrentVolts;
+    QString CurrentAmps;
+    // The peak since the last reset; written only while the meter receives.
+    std::optional<QString> Max;
+    QString MeterToolTip;
+    bool AlarmShown = false;
+    // The marker's left edge in twips within the page; none hides it.
+    std::optional<float> IndicatorLeft;
+};
+
+// The page's texts for a meter in a unit and interval, at a price (Mils, per kWh) and a CO2
+// rate (lbs per kWh), in the user's regional settings.
+CurrentConditions CurrentConditionsFor(const clsKillAWatt& meter, DisplayUnit unit,
+                                       int32_t interval, double mils, double co2PerKWh);
+
+// The first page of the main window: one large value in the chosen unit and interval, the
+// voltage and current, the load-factor bar with its marker and the peak since the last reset,
+// and the alarm picture. Its controls live on the page panel it is given.
+class CurrentConditionsPage {
+public:
+    explicit CurrentConditionsPage(QWidget* page);
+
+    // Rewrites the page from the meter; with no meter the page keeps what it shows.
+    void UpdateCurrentConditions(const clsKillAWatt* meter, int32_t unit, int32_t interval);
+
+    QLabel* lblCurrentValue;
+    QLabel* lblCurrentInterval;
+    QLabel* lblCurrentVolts;
+    QLabel* lblCurrentAmps;
+    platform::ElasticPanel* picAlarm;
+    platform::ElasticPanel* picMeter;
+    platform::ElasticPanel* picIndicator;
+    QLabel* lblMin;
+    QLabel* lblMax;
+
+private:
+    platform::ImageList pictures_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+class QFrame;
+class QLabel;
+
+// A small borderless notice that slides up at the bottom right of the screen's work area,
+// stays for a while and slides down again, then unloads itself. Its link pauses it while the
+// pointer rests on it and, when clicked, opens its address or brings the parent window back.
+// Nothing keeps a reference to a notice; it lives and goes by itself.
+class frmNotice : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the notice as a zero-height strip on the bottom edge of the work area, at its
+    // right end.
+    frmNotice();
+
+    // Shows the texts and slides the notice up, pumping events, then returns; the display
+    // timer runs for Delay milliseconds from then on.
+    void ScrollNotice(const QString& noticeHeader, const QString& noticeText,
+                      const QString& clickText, const QString& clickURL, const QColor& background,
+                      int32_t delay, QWidget* parent);
+
+    // The height (twips) the notice grows to.
+    float TargetHeight() const { return targetHeight_; }
+
+    QFrame* shpBorder;
+    QLabel* lblNoticeHeader;
+    QLabel* lblNoticeText;
+    QLabel* lblClickText;
+    QTimer tmrScrollForm;
+
+public slots:
+    void lblClickText_Click();
+    void tmrScrollForm_Timer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void ScrollUp(int step);
+    void ScrollDown(int step);
+    void Unload();
+    // Places the window at its position and height in twips.
+    void Place();
+    void SetLinkColor(const QColor& color);
+    // The pointer is over the background or the body text: the notice may go.
+    void PointerOffLink();
+
+    float targetHeight_ = 0;
+    QPointer<QWidget> parent_;
+    double left_ = 0, top_ = 0, height_ = 0;
+    bool slidingDown_ = false;
+    bool unloaded_ = false;
+};

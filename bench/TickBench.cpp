@@ -1,0 +1,62 @@
+// One tick of the main window with 50 meters in demo mode: demo samples, the Total, the alarm
+// check, the four pages redrawn (the graph page showing, painted) and the tray icon, on the
+// offscreen platform with a real store in a temporary folder.
+#include "app/frmMain.h"
+#include "meters/clsKillAWatt.h"
+#include "platform/Clock.h"
+#include "platform/OleDate.h"
+#include "platform/Registry.h"
+#include "support/modRegistry.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_TickWithFiftyMeters(benchmark::State& state) {
+    platform::ScopedRegistryStore store;
+    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
+    modRegistry::SaveSetting("Pellucor", "Settings", "DemoMode", "True");
+    modRegistry::SaveSetting("Pellucor", "Settings", "AutoUpdate", "False");
+    for (int n = 0; n < 50; ++n) {
+        clsKillAWatt meter;
+        meter.SetName(QStringLiteral("Appliance %1").arg(n));
+        meter.SetXBeeAddress(static_cast<int16_t>(n + 1));
+        meter.SaveSettings(QStringLiteral("KillAWatts\\") + meter.Name());
+    }
+    frmMain window;
+    window.Form_Load();
+    window.StartLogging();
+    // The benchmark ticks by itself.
+    QTimer& tmrUpdate = *window.findChild<QTimer*>(QStringLiteral("tmrUpdate"));
+    tmrUpdate.stop();
+    int16_t graph = 2;
+    window.ShowPage(graph);
+    // A minute of history first, so that every page has something to draw.
+    for (int i = 0; i < 60; ++i) {
+        clock.Advance(1000);
+        window.tmrUpdate_Timer();
+    }
+    for (auto _ : state) {
+        clock.Advance(1000);
+        window.tmrUpdate_Timer();
+        tmrUpdate.stop();
+        if (state.range(0)) QApplication::processEvents();  // the paint of what changed
+    }
+    window.Unload(2);
+}
+BENCHMARK(BM_TickWithFiftyMeters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,243 @@
+// What the main window's pages show, on real widgets: the Current Conditions page after a
+// reset, the totals grid without a meter, the recent-values graph with gaps, alarm bands,
+// chart types and the mouse-over text, and the packet chart's header.
+
+#include "MainWindowFixture.h"
+
+#include "app/DisplayUnit.h"
+#include "app/RecentGraphPage.h"
+#include "meters/clsKillAWatt.h"
+#include "meters/frmCalibrateKillAWatt.h"
+#include "platform/Chart.h"
+#include "platform/ElasticPanel.h"
+#include "support/NoValue.h"
+
+#include <QAreaSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+platform::ElasticPanel* Panel(frmMain& w, const QString& name) {
+    return w.findChild<platform::ElasticPanel*>(name);
+}
+
+// Every text the four pages show.
+QStringList PageTexts(frmMain& w) {
+    QStringList texts;
+    for (const QLabel* label : w.findChildren<QLabel*>()) texts << label->text();
+    const auto* grid = w.findChild<QTableWidget*>("flxTotals");
+    for (int r = 0; r < grid->rowCount(); ++r) texts << grid->item(r, 1)->text();
+    texts << Panel(w, "elaRecentHeader")->Caption();
+    texts << w.findChild<platform::Chart*>("chtRecent")->Header();
+    return texts;
+}
+
+// The points of the visible line series of a chart (the data and the shown markers).
+std::vector<QList<QPointF>> VisibleLines(platform::Chart& chart) {
+    std::vector<QList<QPointF>> lines;
+    for (QAbstractSeries* s : chart.chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(s);
+        if (line && line->isVisible() && line->count() > 0) lines.push_back(line->points());
+    }
+    return lines;
+}
+
+class PageContents : public MainWindowTest {
+protected:
+    // One meter; with demo mode off the pages are redrawn though hidden behind the port
+    // message.
+    frmMain& StartWithMeter(bool demo = false) {
+        frmMain& w = StartWith(1, demo);
+        meter_ = w.GetSelectedKillAWatt(false);
+        return w;
+    }
+    // A minute of history: slots 20 to 29 without data, the others 100 W to 159 W, the last
+    // sample at the start time.
+    void FillMinute(double last = 159) {
+        DoubleArray demand(0, 59, NoValue);
+        for (int i = 0; i < 60; ++i)
+            if (i < 20 || i > 29) demand(i) = 100 + i;
+        demand(59) = last;
+        meter_->SetDemandRecent(Minute, demand);
+        meter_->SetTimestamp(StartTime());
+    }
+    platform::Chart& Graph() { return *Window().findChild<platform::Chart*>("chtRecent"); }
+
+    std::shared_ptr<clsKillAWatt> meter_;
+};
+
+TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
+    frmMain& w = StartWith(1, true);
+    for (int i = 0; i < 3; ++i) {
+        clock_.Advance(1000);
+        w.tmrUpdate_Timer();
+    }
+    auto* value = w.findChild<QLabel*>("lblCurrentValue");
+    EXPECT_TRUE(value->text().endsWith(" W")) << value->text().toStdString();
+    boxes_.Answer(platform::vbOK);
+    w.ResetKillAWattData(w.GetSelectedKillAWatt(false));
+    const char* shown[] = {"W", "--- Wh", "$0.00", "--- lbs"};
+    for (int unit = 0; unit < 4; ++unit) {
+        QTest::mouseClick(Panel(w, QStringLiteral("elaCurrentUnit_%1").arg(unit)), Qt::LeftButton);
+        EXPECT_TRUE(value->text().endsWith(shown[unit])) << value->text().toStdString();
+        for (const QString& text : PageTexts(w))
+            EXPECT_FALSE(text.contains("inf") || text.contains("E+") || text.contains("e+"))
+                << text.toStdString();
+    }
+}
+
+TEST_F(PageContents, TotalsGridKeepsItsTextsWhenTheLastMeterGoes) {
+    frmMain& w = StartWithMeter();
+    meter_->SetUsage(Today, 2400);
+    w.SetTotalUnit(1);
+    const auto* grid = w.findChild<QTableWidget*>("flxTotals");
+    EXPECT_EQ(grid->item(0, 1)->text(), "Total Usage");
+    EXPECT_EQ(grid->item(2, 1)->text(), "2.4000 kWh");
+    EXPECT_EQ(grid->item(2, 0)->text(), "Today");
+    boxes_.Answer(platform::vbOK);
+    w.RemoveKillAWatt(meter_);
+    w.SetTotalUnit(3);
+    EXPECT_EQ(grid->item(0, 1)->text(), "Total Usage");
+    EXPECT_EQ(grid->item(2, 1)->text(), "2.4000 kWh");
+}
+
+TEST_F(PageContents, GraphShowsGapsAndKeepsItsRangeWithTheAlarmBands) {
+    frmMain& w = StartWithMeter();
+    FillMinute();
+    meter_->SetAlarmLowerLimit(120);
+    meter_->SetAlarmUpperLimit(140);
+    meter_->SetAlarmActive(true);
+    w.SetRecentInterval(Minute);
+    w.SetRecentUnit(0);
+    platform::Chart& chart = Graph();
+    EXPECT_EQ(chart.Type(1), platform::ChartType::Plot);
+    EXPECT_TRUE(chart.AlarmZoneShown("Lower"));
+    EXPECT_TRUE(chart.AlarmZoneShown("Upper"));
+
+    // Two runs of points, split where the slots hold no value.
+    const std::vector<QList<QPointF>> lines = VisibleLines(chart);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 20);
+    EXPECT_EQ(lines[1].size(), 30);
+    const double gapStart = chart.X(1, 1, 21), gapEnd = chart.X(1, 1, 30);
+    for (const auto& line : lines) {
+        for (const QPointF& p : line) {
+            EXPECT_LT(std::abs(p.y()), 1000);
+            EXPECT_FALSE(p.x() >= gapStart && p.x() <= gapEnd) << p.x();
+        }
+    }
+    const auto withBands = chart.AxisRange(platform::ChartAxis::Y);
+    EXPECT_LE(withBands.first, 100);
+    EXPECT_GE(withBands.second, 159);
+    EXPECT_GT(withBands.first, 0);  // the bands reach -50000 and 50000, the axis does not
+    EXPECT_LT(withBands.second, 1000);
+    meter_->SetAlarmActive(false);
+    w.UpdateRecentGraph();
+    EXPECT_FALSE(chart.AlarmZoneShown("Lower"));
+    EXPECT_EQ(chart.AxisRange(platform::ChartAxis::Y), withBands);
+    EXPECT_EQ(Panel(w, "elaRecentHeader")->Caption(), "130.50 Watts (average)");
+}
+
+TEST_F(PageContents, GraphTypesFollowUnitAndInterval) {
+    frmMain& w = StartWithMeter();
+    FillMinute();
+    meter_->SetAlarmActive(true);
+    w.SetRecentInterval(Minute);
+    w.SetRecentUnit(0);
+    platform::Chart& chart = Graph();
+    EXPECT_EQ(chart.Type(1), platform::ChartType::Plot);
+    QTest::mouseClick(Panel(w, "elaRecentUnit_1"), Qt::LeftButton);
+    EXPECT_EQ(chart.Type(1), platform::ChartType::Area);
+    EXPECT_FALSE(chart.AlarmZoneShown("Upper"));  // bands belong to power alone
+    EXPECT_EQ(chart.GetTimeUnit(), platform::TimeUnit::Seconds);
+    EXPECT_EQ(chart.TimeFormat(), "%I:%M:%S%p");
+    // The line or area fills the width; bars leave room at the ends.
+    EXPECT_EQ(chart.AxisRange(platform::ChartAxis::X),
+              std::pair(chart.X(1, 1, 1), chart.X(1, 1, 60)));
+    QTest::mouseClick(Panel(w, "elaRecentInterval_3"), Qt::LeftButton);
+    for (int unit = 0; unit < 4; ++unit) {
+        w.SetRecentUnit(unit);
+        EXPECT_EQ(chart.Type(1), platform::ChartType::Bar) << unit;
+        EXPECT_EQ(chart.NumPoints(1, 1), 7);
+    }
+    EXPECT_EQ(chart.TimeFormat(), "%a");
+    // Each bar covers the day that ends at its X value.
+    EXPECT_EQ(chart.AxisRange(platform::ChartAxis::X),
+              std::pair(chart.X(1, 1, 1) - 1, chart.X(1, 1, 7)));
+}
+
+TEST_F(PageContents, MouseOverNamesTheNearestSlotInTheInfoPanel) {
+    frmMain& w = StartWithMeter(true);
+    FillMinute(231.5);
+    w.SetRecentInterval(Minute);
+    w.SetRecentUnit(0);
+    int16_t page = 2;
+    w.ShowPage(page);
+    platform::Chart& chart = Graph();
+    platform::ElasticPanel* info = Panel(w, "INFO");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    // The pointer moves over the window, as the platform reports it.
+    const auto moveTo = [&](QPoint at) {
+        QTest::mouseMove(w.windowHandle(), chart.viewport()->mapTo(&w, at));
+    };
+
+    // Over the last slot, the running second after the last sample.
+    const QRectF plot = chart.chart()->plotArea();
+    const QPoint last(qRound(plot.right()) - 1, qRound(plot.center().y()));
+    moveTo(last);
+    EXPECT_EQ(info->Caption(), "231.50 W @ 10:00:01 AM");
+    EXPECT_TRUE(chart.MarkerShown("X"));
+    EXPECT_EQ(chart.MarkerValue("X"), chart.X(1, 1, 60));
+
+    // In the gap the nearest slot with data answers.
+    const double gapMiddle = plot.left() + plot.width() * 25 / 59;
+    moveTo(QPoint(qRound(gapMiddle), qRound(plot.center().y())));
+    EXPECT_EQ(info->Caption(), "130.00 W @ 9:59:32 AM");
+
+    // Above the plotting area (the header): the marker goes and the panel is cleared.
+    w.SetStatusText("Click here to view errors...");
+    moveTo(QPoint(qRound(plot.center().x()), 2));
+    EXPECT_EQ(info->Caption(), "");
+    EXPECT_FALSE(chart.MarkerShown("X"));
+}
+
+TEST_F(PageContents, PacketChartWithoutAFrameRewritesOnlyItsHeader) {
+    frmMain& w = StartWithMeter();
+    auto* chart = w.findChild<platform::Chart*>("chtPacket");
+    EXPECT_EQ(chart->Header(), "Sampled @ ");
+    meter_->SetTimestamp(StartTime());
+    w.UpdatePacketChart();
+    EXPECT_EQ(chart->Header(), "Sampled @ 10:00:00 AM");
+    EXPECT_EQ(chart->NumPoints(1, 1), 0);
+    EXPECT_EQ(chart->NumPoints(2, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
+    frmMain& w = StartWith(2, true);
+    {
+        NoModalExpected none;
+        w.CalibrateKillAWatt(w.GetSelectedKillAWatt(false));  // tab 0: the Total
+        w.CalibrateKillAWatt(nullptr);
+    }
+    const auto meter = w.GetAllKillAWatts().at(2);
+    QString name;
+    OnNextModal<frmCalibrateKillAWatt>([&name](frmCalibrateKillAWatt* wizard) {
+        name = wizard->lblName->text();
+        wizard->cmdCancel->click();
+    });
+    w.CalibrateKillAWatt(meter);
+    EXPECT_EQ(name, "B");
+}
+
+}  // namespace
