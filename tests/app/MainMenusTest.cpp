@@ -6,6 +6,7 @@
 
 #include "app/MainMenus.h"
 #include "meters/clsKillAWatt.h"
+#include "meters/frmCalibrateKillAWatt.h"
 #include "platform/App.h"
 #include "platform/OleDate.h"
 #include "support/ServiceHosts.h"
@@ -374,6 +375,17 @@ TEST_F(MainWindowTest, MenuOutputsUseTheLatestReadings) {
     EXPECT_THAT(log.readAll().toStdString(), StartsWith("Timestamp, A\r\n3/5/2024 10:00:00 AM, "));
     // The scheduled line keeps its time.
     EXPECT_EQ(w.Outputs().scheduler.NextCSVTime, next);
+}
+
+TEST_F(MainWindowTest, ToolsCalibrateOpensTheWizardForTheSelectedMeter) {
+    frmMain& w = StartWith(1, true);
+    bool opened = false;
+    OnNextModal<frmCalibrateKillAWatt>([&](frmCalibrateKillAWatt* wizard) {
+        opened = true;
+        wizard->reject();
+    });
+    Action(w, "mnuToolsSub_", 6).trigger();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(MainWindowTest, ExitFromTheMenuAsksWhileInUse) {
