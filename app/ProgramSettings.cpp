@@ -256,39 +256,55 @@ void ClampIntervals() {
     Settings.TwitterInterval = ClampLong(Settings.TwitterInterval, 1, 24);
 }
 
+namespace {
+
+bool Save(const QString& name, const QVariant& value, QString& notes) {
+    if (modRegistry::SaveSetting(App(), kSection, name, value)) return true;
+    AppendLine(notes, QStringLiteral("The setting \"%1\" could not be written.").arg(name));
+    return false;
+}
+
+// Writes one row as it stands now; false when the write failed. A protected setting is written
+// encrypted, or not at all (a note says that its stored value was kept); a sealed secret that
+// nobody replaced stays as it is stored.
+bool SaveRow(const char* rowName, bool alwaysOnTop, QString& notes) {
+    const Row& row = RowNamed(rowName);
+    const QString name = QString::fromLatin1(rowName);
+    QVariant value = Value(row, Settings, alwaysOnTop);
+    if (row.protectedText) {
+        if (SealedSecrets().contains(name) && value.toString().isEmpty()) return true;
+        // A secret never reaches the store in the clear: without a key it is not written.
+        const std::optional<QString> sealed = platform::ProtectedData::Protect(value.toString());
+        if (!sealed) {
+            AppendLine(notes, QStringLiteral("The setting \"%1\" could not be stored "
+                                             "encrypted; the stored value was kept.")
+                                  .arg(name));
+            return true;
+        }
+        value = *sealed;
+    }
+    return Save(name, value, notes);
+}
+
+}  // namespace
+
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes) {
     bool written = true;
-    const auto save = [&](const QString& name, const QVariant& value) {
-        if (modRegistry::SaveSetting(App(), kSection, name, value)) return;
-        written = false;
-        AppendLine(notes, QStringLiteral("The setting \"%1\" could not be written.").arg(name));
-    };
-    for (const char* rowName : kExitOrder) {
-        const Row& row = RowNamed(rowName);
-        const QString name = QString::fromLatin1(rowName);
-        QVariant value = Value(row, Settings, alwaysOnTop);
-        if (row.protectedText) {
-            // A sealed secret that nobody replaced stays as it is stored.
-            if (SealedSecrets().contains(name) && value.toString().isEmpty()) continue;
-            // A secret never reaches the store in the clear: without a key it is not written.
-            const std::optional<QString> sealed =
-                platform::ProtectedData::Protect(value.toString());
-            if (!sealed) {
-                AppendLine(notes, QStringLiteral("The setting \"%1\" could not be stored "
-                                                 "encrypted; the stored value was kept.")
-                                      .arg(name));
-                continue;
-            }
-            value = *sealed;
-        }
-        save(name, value);
-    }
+    for (const char* rowName : kExitOrder)
+        written = SaveRow(rowName, alwaysOnTop, notes) && written;
     const std::pair<const char*, int32_t> displays[] = {
         {"CurrentUnit", selections.CurrentUnit}, {"CurrentInterval", selections.CurrentInterval},
         {"RecentUnit", selections.RecentUnit},   {"RecentInterval", selections.RecentInterval},
         {"TotalUnit", selections.TotalUnit},
     };
-    for (const auto& [name, value] : displays) save(QString::fromLatin1(name), value);
+    for (const auto& [name, value] : displays)
+        written = Save(QString::fromLatin1(name), value, notes) && written;
+    return written;
+}
+
+bool SaveNamedSettings(std::initializer_list<const char*> names, QString& notes) {
+    bool written = true;
+    for (const char* name : names) written = SaveRow(name, false, notes) && written;
     return written;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 
 // The program's settings: program-wide variables, each named like its value in the registry
 // section "Settings", with its built-in default. They are read once at start-up and are the
@@ -87,5 +88,10 @@ void ClampIntervals();
 // is not written at all (the stored value stays). Notes gets a line for every setting that was
 // not written.
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes);
+
+// The options dialog's saves: the named settings (never AlwaysOnTop) as Settings holds them,
+// in the order given, protected ones as the exit writes them. False when one was not written;
+// Notes gets a line for each.
+bool SaveNamedSettings(std::initializer_list<const char*> names, QString& notes);
 
 }  // namespace ProgramSettingsStore

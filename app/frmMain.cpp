@@ -2,12 +2,14 @@
 
 #include "app/Alarms.h"
 #include "app/CurrentConditionsPage.h"
+#include "app/MainMenus.h"
 #include "app/PacketChartPage.h"
 #include "app/PowerText.h"
 #include "app/RecentGraphPage.h"
 #include "app/Selector.h"
 #include "app/TotalsGridPage.h"
 #include "app/frmInfoBox.h"
+#include "app/frmSoftwareUpdate.h"
 #include "meters/frmCalibrateKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
 #include "platform/Chart.h"
@@ -22,6 +24,7 @@
 #include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
 #include "support/StripSlide.h"
+#include "support/modDate.h"
 #include "support/modForm.h"
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
@@ -30,11 +33,9 @@
 #include "support/modRegistry.h"
 #include "support/modSysTray.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
-#include <QMenuBar>
 #include <QThread>
 
 #include <cmath>
@@ -95,14 +96,18 @@ public:
     }
     ~TickScope() {
         host_.SetBusy(false);
-        timer_.start();
+        if (restart_) timer_.start();
     }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
 
+    // The program ends: no tick follows this one.
+    void KeepStopped() { restart_ = false; }
+
 private:
     QTimer& timer_;
     SerialInputHost& host_;
+    bool restart_ = true;
 };
 
 }  // namespace
@@ -139,23 +144,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildWindow() {
-    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    const char* const pageNames[kPages] = {"&Current Conditions", "&Graph of Recent Values",
-                                           "&Total Usage", "&Last Kill-A-Watt Packet"};
-    // One page at a time: the items carry a radio mark.
-    auto* pages = new QActionGroup(view);
-    pages->setExclusive(true);
-    for (int i = 0; i < kPages; ++i) {
-        mnuViewSub[i] = view->addAction(QString::fromLatin1(pageNames[i]));
-        pages->addAction(mnuViewSub[i]);
-        mnuViewSub[i]->setObjectName(QStringLiteral("mnuViewSub_%1").arg(i));
-        mnuViewSub[i]->setCheckable(true);
-        connect(mnuViewSub[i], &QAction::triggered, this, [this, i] {
-            int16_t page = static_cast<int16_t>(i + 1);
-            ShowPage(page);
-        });
-    }
+    menus_ = new MainMenus(*this);
 
     tabKillAWatt = new platform::TabStrip(this);
     tabKillAWatt->setObjectName(QStringLiteral("tabKillAWatt"));
@@ -364,8 +353,9 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
 }
 
 void frmMain::StartLogging() {
-    serial.OpenPort(CurrentPortSettings());
+    OpenPort();
     publisher.scheduler.ScheduleFirstTimes();
+    nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
     // Without a tray the window is the only way to the program.
     if (Settings.ShowAtLaunch || !modSysTray::IsTrayAvailable()) {
         RefreshDisplay();
@@ -538,9 +528,7 @@ void frmMain::changeEvent(QEvent* event) {
 
 bool frmMain::event(QEvent* event) {
     if (event->type() == modSysTray::TrayMessageEvent::EventType()) {
-        if (static_cast<modSysTray::TrayMessageEvent*>(event)->Message() ==
-            modSysTray::WM_LBUTTONDBLCLK)
-            RestoreFromTray();
+        menus_->TrayMessage(static_cast<modSysTray::TrayMessageEvent*>(event)->Message());
         return true;
     }
     return QMainWindow::event(event);
@@ -560,6 +548,7 @@ void frmMain::RestoreFromTray() {
 void frmMain::SetAlwaysOnTop(bool onTop) {
     alwaysOnTop_ = onTop;
     modForm::SetAlwaysOnTop(this, onTop);
+    menus_->CheckAlwaysOnTop(onTop);
 }
 
 void frmMain::tmrUpdate_Timer() {
@@ -576,6 +565,15 @@ void frmMain::tmrUpdate_Timer() {
         if (InUse()) {
             publisher.scheduler.RunScheduledLogging(t);
             CheckAlarms(t);
+        }
+        if (Settings.AutoUpdate && platform::Now() > nextUpdateCheck_) {
+            nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
+            if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
+                                                  false)) {
+                scope.KeepStopped();
+                ExitForUpdate();
+                return;
+            }
         }
         RefreshDisplay();
         UpdateTrayIcon();
@@ -858,9 +856,9 @@ int16_t frmMain::GetCurrentPage() const {
 void frmMain::ShowPage(int16_t& page) {
     page = static_cast<int16_t>(std::clamp<int>(page, 1, kPages));
     StripSlide::SlideTo(*elaScroller, (1 - page) * kPageWidth, kSlideStep);
+    menus_->CheckPage(page);
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;
-        mnuViewSub[i]->setChecked(current);
         shpPage[i]->SetPicture(imlIcons_.ListImages(
             current ? QStringLiteral("PAGEDOT_SELECTED") : QStringLiteral("PAGEDOT_UNSELECTED")));
     }
@@ -933,9 +931,11 @@ void frmMain::elaReset_MouseUp() {
 }
 
 void frmMain::elaWindow_DblClick() {
-    if (!serial.commXBee.PortOpen() && !Settings.DemoMode)
-        return;  // the options dialog comes with the settings pages
-    if (colKillAWatts_.Count() == 0) AddKillAWatt();
+    if (!PortOpen() && !Settings.DemoMode) {
+        frmOptions::ShowOptions(this, *this);
+    } else if (colKillAWatts_.Count() == 0) {
+        AddKillAWatt();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -971,6 +971,23 @@ void frmMain::CheckAlarms(double when) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void frmMain::OpenPort() {
+    serial.OpenPort(CurrentPortSettings());
+}
+
+void frmMain::ClosePort() {
+    serial.ClosePort();
+}
+
+bool frmMain::PortOpen() const {
+    return serial.commXBee.PortOpen();
+}
+
+// The next spreadsheet post signs in again, with the account the options now hold.
+void frmMain::ClearGoogleAuthToken() {
+    publisher.services.spreadsheet.GoogleAuthToken.clear();
+}
 
 PortSettings frmMain::CurrentPortSettings() const {
     PortSettings port;

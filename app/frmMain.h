@@ -3,6 +3,7 @@
 #include "app/KillAWattCollection.h"
 #include "app/ProgramSettings.h"
 #include "meters/SerialInput.h"
+#include "options/frmOptions.h"
 #include "platform/ImageList.h"
 #include "publish/PublishHost.h"
 #include "publish/Publisher.h"
@@ -16,8 +17,8 @@
 
 class Alarms;
 class CurrentConditionsPage;
+class MainMenus;
 class PacketChartPage;
-class QAction;
 class RecentGraphPage;
 class Selector;
 class TotalsGridPage;
@@ -38,7 +39,7 @@ enum UnloadMode : int16_t {
 // The main window: the meter tabs, the four sliding pages with their selectors, the status
 // bar, the tray icon and the one-second tick that drives everything periodic. It owns the
 // meter collection, the Total meter and the serial input for as long as it is loaded.
-class frmMain : public QMainWindow, public SerialInputHost, public PublishHost {
+class frmMain : public QMainWindow, public SerialInputHost, public PublishHost, public OptionsHost {
     Q_OBJECT
 public:
     frmMain();
@@ -55,6 +56,8 @@ public:
     // arrives inside such a wait runs when the wait has unwound.
     void RequestUnload(int16_t unloadMode);
     void ExitForUpdate();
+    // The window as the tray brings it back: normal, visible and in front.
+    void RestoreFromTray();
     // The meters and the Total as the exit saves them, in one transaction; false when the
     // store kept what it had (a write failed, or the commit).
     bool SaveKillAWatts();
@@ -112,7 +115,12 @@ public:
     // --- alarms
     void CheckAlarms(double when);
 
-    // --- state shared with the serial input, the outputs and the menus
+    // --- the serial port, with the settings as they stand (it stays closed in demo mode)
+    void OpenPort() override;
+    void ClosePort() override;
+    bool PortOpen() const;
+
+    // --- state shared with the serial input, the outputs, the menus and the options
     bool AlwaysOnTop() const { return alwaysOnTop_; }
     // Holds the window above the others, or lets it go.
     void SetAlwaysOnTop(bool onTop);
@@ -120,6 +128,7 @@ public:
     // The list of meters changed: the next CSV line starts with a header.
     bool WriteCSVHeader() const override { return writeCSVHeader_; }
     void SetWriteCSVHeader(bool write) override { writeCSVHeader_ = write; }
+    void ClearGoogleAuthToken() override;
     // The meters in tab order, and the Total; both live from the load to the unload.
     const KillAWattCollection& colKillAWatts() const { return colKillAWatts_; }
     const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const override { return totalKillAWatt_; }
@@ -167,7 +176,6 @@ private:
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.
     bool HidesToTray() const;
-    void RestoreFromTray();
     void ShowMessageBox(const QString& text, const QString& title);
     void tmrPendingUnload_Timer();
 
@@ -186,6 +194,7 @@ private:
     bool unloaded_ = false;
     int16_t unloadMode_ = vbFormControlMenu;
     int16_t pendingUnload_ = -1;
+    double nextUpdateCheck_ = 0;  // the hourly update check runs after this time
 
     // --- controls
     QTimer tmrUpdate;
@@ -204,7 +213,7 @@ private:
     std::array<platform::ElasticPanel*, 4> shpPage;
     std::array<platform::ElasticPanel*, 2> elaNavigation;
     platform::ElasticPanel* elaReset;
-    std::array<QAction*, 4> mnuViewSub;
+    MainMenus* menus_;
     SerialInput serial;
     Publisher publisher;  // the scheduler, the CSV log and the HTTP channels
     std::unique_ptr<Selector> currentUnit_;

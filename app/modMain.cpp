@@ -1,6 +1,7 @@
 #include "modMain.h"
 
 #include "app/frmMain.h"
+#include "app/frmSoftwareUpdate.h"
 #include "app/modXPStyle.h"
 #include "platform/App.h"
 #include "platform/Picture.h"
@@ -32,11 +33,21 @@ int Main(int argc, char** argv) {
     // The window goes before the application object, and with it the tray icon.
     auto form = std::make_unique<frmMain>();
     platform::OnShutdownRequest([window = form.get()] { window->RequestUnload(vbAppWindows); });
-    form->Form_Load();
-    form->StartLogging();
+    if (!StartProgram(*form)) return 0;
     const int result = QApplication::exec();
     form.reset();
     return result;
+}
+
+bool StartProgram(frmMain& form) {
+    form.Form_Load();
+    if (Settings.AutoUpdate && frmSoftwareUpdate::SoftwareUpdate(
+                                   frmSoftwareUpdate::UpdateInformationURL(), false, false)) {
+        form.ExitForUpdate();
+        return false;
+    }
+    form.StartLogging();
+    return true;
 }
 
 }  // namespace modMain

@@ -20,6 +20,18 @@ int Revision() {
     return PELLUCOR_VERSION_PATCH;
 }
 
+QString ProductName() {
+    return QStringLiteral("Pellucor");
+}
+
+QString CompanyName() {
+    return QStringLiteral("Brackwen");
+}
+
+QString LegalCopyright() {
+    return QStringLiteral("Copyright \u00A9 Brackwen. All rights reserved.");
+}
+
 SingleInstance& Instance() {
     static SingleInstance instance(ProgramTitle());
     return instance;

@@ -12,6 +12,11 @@ int Major();
 int Minor();
 int Revision();
 
+// The names and the legal notice of the build's version information.
+QString ProductName();  // "Pellucor"
+QString CompanyName();  // "Brackwen"
+QString LegalCopyright();
+
 // The folder of the program's executable, without a trailing "/".
 QString Path();
 

@@ -43,9 +43,8 @@ QString TwoDigits(int value) {
 }  // namespace
 
 Chart::Chart(int groups, bool timeAxis, QWidget* parent)
-    : QChartView(parent), timeAxis_(timeAxis), groups_(static_cast<size_t>(groups)) {
-    auto* c = new QChart;
-    setChart(c);
+    : QChartView(new QChart, parent), timeAxis_(timeAxis), groups_(static_cast<size_t>(groups)) {
+    QChart* c = chart();
     c->legend()->hide();
     c->setLocalizeNumbers(true);
     c->setMargins(QMargins(2, 2, 2, 2));
@@ -350,7 +349,12 @@ QLineSeries* Chart::NewLine(QValueAxis* yAxis, const QColor& color) {
 }
 
 QAreaSeries* Chart::NewArea(QValueAxis* yAxis, const QColor& color, const QColor& fill) {
-    auto* series = new QAreaSeries(new QLineSeries, new QLineSeries);
+    auto* upper = new QLineSeries;
+    auto* lower = new QLineSeries;
+    auto* series = new QAreaSeries(upper, lower);
+    // The area does not own its edges: they go with it.
+    upper->setParent(series);
+    lower->setParent(series);
     chart()->addSeries(series);
     series->attachAxis(xAxis_);
     series->attachAxis(yAxis);

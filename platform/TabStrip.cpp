@@ -121,6 +121,13 @@ void TabStrip::Mirror() {
     update();
 }
 
+void TabStrip::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The tabs take their final size once the bar is polished for the screen: the layouts that
+    // measured them before must measure them again.
+    bar_->updateGeometry();
+}
+
 void TabStrip::paintEvent(QPaintEvent*) {
     QStyleOptionTabWidgetFrame option;
     option.initFrom(this);

@@ -15,12 +15,8 @@ namespace MainWindowImages {
 
 namespace {
 
-// Each picture is drawn in the file named by its key in lower case.
 void Fill(platform::ImageList& list, const QStringList& keys) {
-    LoadResources();
-    for (const QString& key : keys)
-        list.Add(key, std::make_shared<const platform::Picture>(
-                          QStringLiteral(":/pictures/%1.svg").arg(key.toLower())));
+    for (const QString& key : keys) list.Add(key, LoadPicture(key));
 }
 
 // The selected and unselected picture of each key, as the selectors pair them.
@@ -32,6 +28,13 @@ QStringList SelectorKeys(const QStringList& keys) {
 }
 
 }  // namespace
+
+// Each picture is drawn in the file named by its key in lower case.
+std::shared_ptr<const platform::Picture> LoadPicture(const QString& key) {
+    LoadResources();
+    return std::make_shared<const platform::Picture>(
+        QStringLiteral(":/pictures/%1.svg").arg(key.toLower()));
+}
 
 void FillImlIcons(platform::ImageList& imlIcons) {
     Fill(imlIcons, {"KILLAWATT", "KILLAWATT0", "KILLAWATT1", "KILLAWATT2", "KILLAWATT3",

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "platform/ImageList.h"
+#include "platform/Picture.h"
+
+#include <QString>
+
+#include <memory>
 
 // Fills the main window's image lists with our pictures, under the keys the window asks for.
 namespace MainWindowImages {
@@ -16,5 +21,9 @@ void FillImlIntervals(platform::ImageList& imlIntervals);
 // The Current Conditions page's alarm picture, load-factor bar and its marker ("ALARM",
 // "METER", "INDICATOR").
 void FillPagePictures(platform::ImageList& pictures);
+
+// One picture by its key, for the dialogs: "PROGRAM" (the program's own picture), and
+// "APPLICATION", "COMMUNICATIONS" and "ELECTRICITY" (the options dialog's frames).
+std::shared_ptr<const platform::Picture> LoadPicture(const QString& key);
 
 }  // namespace MainWindowImages

@@ -7,7 +7,7 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
 # The sources keep the repository's format (.clang-format); `clang-format -i` mends it.
-find app meters platform publish support tests tools bench main.cpp -name '*.cpp' -o -name '*.h' |
+find app meters options platform publish resources support tests tools bench main.cpp -name '*.cpp' -o -name '*.h' |
   xargs clang-format --dry-run -Werror
 
 # The frame parser's libFuzzer target needs clang; where it is installed, it runs first for a

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace RegionalSettings {
 
 namespace {
@@ -66,6 +68,29 @@ QString NumberText(double value, int decimals, bool group) {
 QString CurrencyText(double value, int decimals, bool group) {
     const QLocale locale = NumberLocale(group);
     return locale.toCurrencyString(value, locale.currencySymbol(), decimals);
+}
+
+std::optional<double> ReadNumberText(const QString& text) {
+    bool ok = false;
+    const double value = Locale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ReadCurrencyText(const QString& text) {
+    QString number = text;
+    number.remove(Locale().currencySymbol());
+    // The currency forms put (no-break) blanks between symbol and number, and some locales
+    // group digits with them.
+    number.removeIf([](QChar c) { return c.isSpace(); });
+    bool negative = false;
+    if (number.size() >= 2 && number.front() == u'(' && number.back() == u')') {
+        negative = true;
+        number = number.mid(1, number.size() - 2);
+    }
+    const std::optional<double> value = ReadNumberText(number);
+    if (!value || (negative && *value < 0)) return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 QString NegativeSign() {

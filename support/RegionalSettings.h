@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 // The user's regional settings: the one place that says how numbers, amounts and dates are
 // written for the user. It follows QLocale's default locale, which tests pin with
 // ScopedLocale, and supplies the classic forms that Qt's own formats differ from (a short
@@ -30,6 +32,12 @@ QString NumberText(double value, int decimals, bool group);
 // An amount with the locale's currency symbol in its place and, for a negative amount, the
 // locale's negative currency form: "($1,234.50)" under en_US, "-1.234,50 €" under de_DE.
 QString CurrencyText(double value, int decimals, bool group);
+// What a user typed as a number, in the locale's form (its grouping accepted, blanks around
+// it ignored); nothing for a text that is no finite number.
+std::optional<double> ReadNumberText(const QString& text);
+// The same for an amount of money: the locale's currency symbol and the blanks of its currency
+// form are accepted, and parentheses for a negative amount ("$0.1235", "0,1235 €", "($1.50)").
+std::optional<double> ReadCurrencyText(const QString& text);
 QString NegativeSign();
 QString PercentSign();
 

@@ -21,7 +21,7 @@ ServiceHostTable BuiltIn() {
     table.GoogleCalendar = QStringLiteral("https://www.google.com");
     table.Twitter = QStringLiteral("https://twitter.com");
     table.PachubeFeed = QStringLiteral("http://www.pachube.com/api/feeds/1234.xml");
-    table.UpdateServer = QStringLiteral("http://www.brackwen.com");
+    table.UpdateServer = QStringLiteral("https://www.brackwen.com");
     return table;
 }
 

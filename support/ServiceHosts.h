@@ -13,7 +13,7 @@ struct ServiceHostTable {
     QString GoogleCalendar;      // the calendar feeds, https
     QString Twitter;             // the status updates, https
     QString PachubeFeed;         // the example feed a first start offers (a whole address)
-    QString UpdateServer;        // the maker's update information, http
+    QString UpdateServer;        // the maker's web site: update information, help, home page
 
     bool operator==(const ServiceHostTable&) const = default;
 };

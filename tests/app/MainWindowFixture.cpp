@@ -6,6 +6,7 @@
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
 #include "platform/StatusBar.h"
+#include "tests/fixtures/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,12 @@ const QString MainWindowTest::kNoDevice = QStringLiteral("/nonexistent/ttyUSB9")
 
 namespace {
 const QString kApp = QStringLiteral("Pellucor");
+
+ServiceHostTable WithoutUpdateServer() {
+    ServiceHostTable hosts = ServiceHosts::Current();
+    hosts.UpdateServer = TestHttpServer::RefusedUrl().replace("http:", "https:");
+    return hosts;
+}
 
 // A control that is not there ends the test that asked for it.
 template <typename T>
@@ -65,8 +72,14 @@ NoModalExpected::~NoModalExpected() = default;
 
 MainWindowTest::MainWindowTest()
     : dataEnvironment_("XDG_DATA_HOME", QFile::encodeName(dataHome_.path())),
-      clock_(StartTime(), 5000000) {
+      clock_(StartTime(), 5000000),
+      previousHosts_(ServiceHosts::Replace(WithoutUpdateServer())) {
     LinkPort(3, kNoDevice);
+}
+
+MainWindowTest::~MainWindowTest() {
+    window_.reset();
+    ServiceHosts::Replace(previousHosts_);
 }
 
 double MainWindowTest::StartTime() {

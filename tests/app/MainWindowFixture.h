@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "platform/TabStrip.h"
 #include "support/RegionalSettings.h"
+#include "support/ServiceHosts.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
@@ -82,6 +83,7 @@ QAction& Action(const frmMain& w, const QString& prefix, int index);
 class MainWindowTest : public testing::Test {
 protected:
     MainWindowTest();
+    ~MainWindowTest() override;
 
     // Where port 3 leads unless a test links it elsewhere: a device that is not there.
     static const QString kNoDevice;
@@ -124,5 +126,7 @@ protected:
     RegionalSettings::ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_;
     ScriptedMessageBoxes boxes_;
+    // The update check that start-ups and ticks run reaches no server unless a test names one.
+    ServiceHostTable previousHosts_;
     std::unique_ptr<frmMain> window_;
 };

@@ -5,6 +5,7 @@
 
 #include "meters/clsKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
+#include "options/frmOptions.h"
 #include "platform/ElasticPanel.h"
 #include "support/modSysTray.h"
 
@@ -265,10 +266,20 @@ TEST_F(MainWindowTest, PageWindowDoubleClick) {
             EXPECT_EQ(title, "Add Kill-A-Watt");
             EXPECT_EQ(Captions(), "Total|Kettle");
             EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
+        } else if (!c.demo) {
+            // The settings are what the user must change: the options open, even without meters.
+            QString title;
+            OnNextModal<frmOptions>([&](frmOptions* dialog) {
+                title = dialog->windowTitle();
+                dialog->reject();
+            });
+            QTest::mouseDClick(&Panel(w, "elaWindow"), Qt::LeftButton);
+            EXPECT_EQ(title, "Options");
+            EXPECT_EQ(w.colKillAWatts().Count(), 0);
         } else {
             NoModalExpected none;
             QTest::mouseDClick(&Panel(w, "elaWindow"), Qt::LeftButton);
-            EXPECT_EQ(w.colKillAWatts().Count(), c.meter ? 1 : 0);
+            EXPECT_EQ(w.colKillAWatts().Count(), 1);
         }
     }
 }

@@ -133,3 +133,11 @@ TEST_F(MainWindowTest, AlarmIsTweetedByTheTwitterServiceWhenAsked) {
         if (qobject_cast<frmNotice*>(window)) delete window;
     }
 }
+
+TEST_F(MainWindowTest, ChangedGoogleAccountMakesTheNextSpreadsheetPostSignInAgain) {
+    frmMain& w = Start();
+    GoogleSpreadsheet& spreadsheet = w.Outputs().services.spreadsheet;
+    spreadsheet.GoogleAuthToken = "T0KEN";
+    w.ClearGoogleAuthToken();  // what the options dialog asks for after such a change
+    EXPECT_EQ(spreadsheet.GoogleAuthToken, "");
+}

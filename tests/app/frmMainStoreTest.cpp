@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "meters/clsKillAWatt.h"
+#include "platform/ProtectedData.h"
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QDir>
@@ -148,6 +149,39 @@ TEST_F(MainWindowStoreTest, AFailedWriteKeepsTheWholeSaveOut) {
     EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
     EXPECT_TRUE(
         boxes_.Shown()[0].text.contains("Pellucor could not save its settings and Kill-A-Watts"));
+    ExpectEarlierRunStored();
+    EXPECT_FALSE(SectionStored("WindowSettings"));
+}
+
+TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
+    StoreEarlierRun();
+    frmMain& w = Start();
+    ASSERT_EQ(w.colKillAWatts().Count(), 2);
+    w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
+    w.SetAlwaysOnTop(true);
+
+    // Every write of the save succeeds; its commit does not.
+    {
+        StoreFaults::FailingCommits failing;
+        w.tmrSave_Timer();
+    }
+    EXPECT_TRUE(w.ErrorLog().contains("The Kill-A-Watts could not be saved"))
+        << w.ErrorLog().toStdString();
+    ExpectEarlierRunStored();
+
+    // The exit stores the secrets encrypted: the user's key is there before the disk fills.
+    ASSERT_TRUE(platform::ProtectedData::Protect(QString()));
+    boxes_.Answer(platform::vbOK);
+    {
+        StoreFaults::FailingCommits failing;
+        ASSERT_TRUE(w.Unload(vbFormControlMenu));
+    }
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "Pellucor could not save its settings and Kill-A-Watts; the registry keeps what was "
+              "saved before.")
+        << boxes_.Shown()[0].text.toStdString();
     ExpectEarlierRunStored();
     EXPECT_FALSE(SectionStored("WindowSettings"));
 }

@@ -233,6 +233,8 @@ TEST(KillAWatt, PeriodRollover) {
         {"three days", At(2024, 3, 5, 10), At(2024, 3, 8, 10), true, false, false, false, false},
         {"clock set back", At(2024, 3, 6, 0, 30), At(2024, 3, 5, 23, 30), true, false, false, false,
          false},
+        {"clock set back over Sunday midnight", At(2024, 3, 3, 0, 30), At(2024, 3, 2, 23, 30), true,
+         true, false, false, false},
     };
     for (const auto& c : cases) {
         clsKillAWatt m;
@@ -260,6 +262,52 @@ TEST(KillAWatt, PeriodRollover) {
             Feed(m, c.after + TimeSerial(0, 0, 1), 4000, 10);
             EXPECT_EQ(m.Peak(Today), 10) << c.what;  // the next sample sets the new day's peak
         }
+    }
+}
+
+TEST(KillAWatt, APeakIsTimedByItsFirstSample) {
+    clsKillAWatt m;
+    const double first = At(2024, 3, 5, 23, 59, 58);
+    Feed(m, first, 1000, 100);
+    Feed(m, first + TimeSerial(0, 0, 1), 2000, 100);  // equal to the peak: not a new one
+    Feed(m, At(2024, 3, 6, 0, 0, 1), 4000, 100);      // counts for the old day, then rolls over
+    for (int32_t p = Yesterday; p <= SinceReset; ++p) {
+        EXPECT_EQ(m.Peak(p), p == Today ? 0 : 100) << p;
+        EXPECT_EQ(m.PeakTime(p), p == Today ? 0 : first) << p;
+    }
+    // The new day's first sample sets its peak even at 0 W; an equal one after it does not.
+    const double newDay = At(2024, 3, 6, 0, 0, 2);
+    Feed(m, newDay, 5000, 0);
+    Feed(m, newDay + TimeSerial(0, 0, 1), 6000, 0);
+    EXPECT_EQ(m.Peak(Today), 0);
+    EXPECT_EQ(m.PeakTime(Today), newDay);
+}
+
+TEST(KillAWatt, MinuteSlotsAfterGapsOfFourAndFiveSeconds) {
+    // Up to 4 s each elapsed second held the sample's power; from 5 s on the seconds in between
+    // are unknown and the last slot alone holds the sample.
+    const struct {
+        int gap;
+        bool unknownBetween;
+    } cases[] = {{4, false}, {5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        clsKillAWatt m;
+        const double t0 = At(2024, 3, 5, 10);
+        Feed(m, t0, 0, 100);
+        Feed(m, t0 + TimeSerial(0, 0, 1), 1000, 100);
+        Feed(m, t0 + TimeSerial(0, 0, 1 + c.gap), 1000 * (1 + c.gap), 300);
+        const double wh = c.gap * 1000 / 3600000.0 * 300;
+        const double slotWh = c.unknownBetween ? wh : wh / c.gap;
+        const DoubleArray demand = m.DemandRecent(Minute);
+        const DoubleArray usage = m.UsageRecent(Minute);
+        EXPECT_EQ(demand(59 - c.gap), 100);  // the previous sample, shifted
+        for (int32_t i = 60 - c.gap; i < 59; ++i) {
+            EXPECT_EQ(demand(i), c.unknownBetween ? NoValue : 300) << i;
+            EXPECT_EQ(usage(i), c.unknownBetween ? NoValue : slotWh) << i;
+        }
+        EXPECT_EQ(demand(59), 300);
+        EXPECT_DOUBLE_EQ(usage(59), slotWh);
     }
 }
 
@@ -331,6 +379,27 @@ TEST(KillAWatt, AlarmCounters) {
     m.SetAlarmActive(true);
     Feed(m, t0 + TimeSerial(0, 1, 7), 71000, 100);
     EXPECT_TRUE(m.AlarmNotifyDue());  // switched on: a notice is due at once
+}
+
+TEST(KillAWatt, TheBandIncludesBothLimits) {
+    const struct {
+        const char* what;
+        double lower, watts;
+        bool tripped;
+    } cases[] = {
+        {"at the upper limit", 0, 500, false},
+        {"at the default lower limit", 0, 0, false},
+        {"at a lower limit of 100 W", 100, 100, false},
+        {"just below it", 100, 99.9, true},
+    };
+    for (const auto& c : cases) {
+        clsKillAWatt m;
+        m.SetAlarmLowerLimit(c.lower);
+        m.SetAlarmActive(true);
+        const double t0 = At(2024, 3, 5, 10);
+        for (int i = 0; i <= 2; ++i) Feed(m, t0 + TimeSerial(0, 0, 40 * i), 40000 * i, c.watts);
+        EXPECT_EQ(m.AlarmTripped(), c.tripped) << c.what;  // 80 s, past the 60 s duration
+    }
 }
 
 TEST(KillAWatt, AlarmSetters) {
@@ -473,7 +542,9 @@ TEST(KillAWatt, CurrentDemandSlotsAreTheMeansOfTheFinerLevels) {
     const int gaps[] = {0, 1, 1, 3, 0, 7, 0, 1, 61, 1, 3600, 2, 86400, 1, 2, 40 * 86400, 1};
     for (const int seconds : gaps) {
         when = platform::DateAdd(platform::DateInterval::Second, seconds, when);
-        tick += seconds * 1000;
+        // The tick count wraps as the platform's does (40 days are more than 2^31 ms).
+        tick = static_cast<int32_t>(static_cast<uint32_t>(tick) +
+                                    static_cast<uint32_t>(seconds) * 1000u);
         Feed(m, when, tick, 100 + 37.3 * (step % 7));
         if (step > 0) expectMeans();
         if (step == 5) {

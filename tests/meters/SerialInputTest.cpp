@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const QByteArray kFrame1 = IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467});
@@ -251,4 +253,47 @@ TEST(SerialInput, UpdateTotalKillAWatt) {
     input.UpdateTotalKillAWatt(total, now + platform::TimeSerial(0, 0, 5), clock.tick() + 4000);
     EXPECT_EQ(total.Watts(), 0);
     EXPECT_EQ(total.Volts(), NoValue);
+}
+
+TEST(SerialInput, TotalOfGeneratorsAndMissingReadings) {
+    const double now = platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
+    struct Reading {
+        int32_t channelType;
+        double volts, amps, watts;
+    };
+    const struct {
+        const char* what;
+        std::vector<Reading> meters;
+        double watts, volts, amps;
+    } cases[] = {
+        {"every channel type but 0 is a generator",
+         {{0, 120, 0.5, 100}, {2, 122, 0.3, 30}, {1, 121, 0.4, 20}},
+         50,
+         121,
+         0.4},
+        {"no-value amps are left out of the mean",
+         {{0, 120, 0.5, 100}, {0, 122, NoValue, 50}},
+         150,
+         121,
+         0.5},
+        {"no-value volts are left out of the mean",
+         {{0, NoValue, 0.2, 10}, {0, 120, 0.4, 20}},
+         30,
+         120,
+         0.3},
+    };
+    for (const auto& c : cases) {
+        FakeHost host;
+        SerialInput input(host);
+        for (const Reading& r : c.meters) {
+            auto meter = host.AddMeter(1);
+            meter->SetChannelType(r.channelType);
+            meter->AddSample(r.volts, r.amps, r.watts, now, 1);
+        }
+        clsKillAWatt total;
+        input.UpdateTotalKillAWatt(total, now + platform::TimeSerial(0, 0, 1), 1000);
+        EXPECT_DOUBLE_EQ(total.Watts(), c.watts) << c.what;
+        EXPECT_DOUBLE_EQ(total.Volts(), c.volts) << c.what;
+        EXPECT_DOUBLE_EQ(total.Amps(), c.amps) << c.what;
+    }
 }

@@ -178,6 +178,29 @@ TEST(XBee, DigitalWordComesFirst) {
     EXPECT_FALSE(x.DigitalSample(1, 2));  // D1 carried, its bit 0
 }
 
+TEST(XBee, TheTopDigitalLineAloneCarriesTheWord) {
+    // Mask 0x2300: D8, A0 and A4. D8 is the mask's only digital bit, and it lies in the mask's
+    // high byte, yet every sample starts with the digital word.
+    xbeesim::IOSampleFrame frame;
+    frame.sourceAddress = 1;
+    frame.channelMask = 0x2300;
+    frame.samples = {{0x0100, {612, 529}}, {0x00FF, {412, 467}}};
+    clsXBee x;
+    ASSERT_TRUE(x.ParseBytes(xbeesim::EncodeIOSampleFrame(frame)));
+    ASSERT_TRUE(x.FrameComplete());
+    const struct {
+        int16_t sample;
+        bool d8;
+        int16_t a0, a4;
+    } samples[] = {{1, true, 612, 529}, {2, false, 412, 467}};
+    for (const auto& s : samples) {
+        EXPECT_EQ(x.DigitalSample(s.sample, 9), s.d8) << s.sample;
+        EXPECT_TRUE(x.DigitalSample(s.sample, 1)) << s.sample;  // D0 not carried
+        EXPECT_EQ(x.AnalogSample(s.sample, 1), s.a0) << s.sample;
+        EXPECT_EQ(x.AnalogSample(s.sample, 5), s.a4) << s.sample;
+    }
+}
+
 TEST(XBee, IndexesOutsideTheFrameAreErrors) {
     clsXBee x;
     EXPECT_THROW(x.AnalogSample(1, 1), ProgramError);  // nothing decoded yet

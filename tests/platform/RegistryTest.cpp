@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "tests/fixtures/StoreFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,19 @@ TEST_F(RegistryTest, PathsAndNamesAreChecked) {
                                   KEY_ALL_ACCESS, key),
               Error::InvalidParameter);
     EXPECT_EQ(OpenResult(QStringLiteral("Software\\New")), Error::FileNotFound);
+}
+
+TEST_F(RegistryTest, ValueNamesUpToTheLimitAreTaken) {
+    RegistryKey key = Create(QStringLiteral("Software\\Names"));
+    const struct {
+        int length;
+        long expected;
+    } cases[] = {{16383, Error::Success}, {16384, Error::InvalidParameter}};
+    for (const auto& c : cases) {
+        const QString name(c.length, u'v');
+        EXPECT_EQ(key.SetValue(name, REG_SZ, RegistryStringData("1")), c.expected) << c.length;
+        EXPECT_EQ(Text(key, name) != "<missing>", c.expected == Error::Success) << c.length;
+    }
 }
 
 TEST_F(RegistryTest, SubkeysComeSortedAndValuesInCreationOrder) {
@@ -329,6 +343,31 @@ TEST_F(RegistryTest, TransactionsKeepAllOrNothing) {
         EXPECT_EQ(inner.Commit(), Error::Success);
     }  // the outer scope ends uncommitted: the inner scope's work goes with it
     EXPECT_EQ(ValueNames(key), (QStringList{"Outer", "Joined"}));
+}
+
+TEST_F(RegistryTest, ACommitThatFailsFailsTheCallAndKeepsNothing) {
+    RegistryKey key = Create(QStringLiteral("Software\\Tx"));
+    key.SetValue(QStringLiteral("Before"), REG_SZ, RegistryStringData("1"));
+    {
+        StoreFaults::FailingCommits failing;
+        // A call that commits by itself.
+        EXPECT_NE(key.SetValue(QStringLiteral("Single"), REG_SZ, RegistryStringData("1")),
+                  Error::Success);
+        // A transaction whose every call succeeded.
+        RegistryTransaction transaction;
+        EXPECT_EQ(key.SetValue(QStringLiteral("Grouped"), REG_SZ, RegistryStringData("1")),
+                  Error::Success);
+        RegistryKey created;
+        EXPECT_EQ(key.CreateSubKey(QStringLiteral("GroupedKey"), KEY_ALL_ACCESS, created),
+                  Error::Success);
+        EXPECT_NE(transaction.Commit(), Error::Success);
+    }
+    EXPECT_EQ(ValueNames(key), QStringList{"Before"});
+    EXPECT_EQ(OpenResult(QStringLiteral("Software\\Tx\\GroupedKey")), Error::FileNotFound);
+    // Once the disk takes data again, so does the store.
+    EXPECT_EQ(key.SetValue(QStringLiteral("After"), REG_SZ, RegistryStringData("1")),
+              Error::Success);
+    EXPECT_EQ(ValueNames(key), (QStringList{"Before", "After"}));
 }
 
 TEST_F(RegistryTest, StoreFileIsPrivateAndErasesDeletedData) {

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -217,4 +218,18 @@ TEST(TabStrip, WithoutAVisibleTabTheBarIsHiddenAndKeepsItsRoom) {
     EXPECT_TRUE(Bar(strip).isVisible());
     QApplication::processEvents();
     EXPECT_EQ(strip.ClientArea()->y(), top);  // the pages stay where they were
+}
+
+TEST(TabStrip, AStripFilledWhileHiddenMakesRoomForItsTabsWhenShown) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* strip = new TabStrip;
+    layout->addWidget(strip);
+    for (const char* caption :
+         {"General", "CSV Log File", "Pachube", "Google Doc", "Google PowerMeter", "Twitter"})
+        strip->AddTab(caption);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GE(Bar(*strip).width(), Bar(*strip).sizeHint().width());
 }

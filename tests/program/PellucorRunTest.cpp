@@ -76,6 +76,8 @@ protected:
         Start();
     }
     void Start() {
+        // The update check would reach the maker's server on the internet.
+        AddSetting(env_, "AutoUpdate", "False");
         pellucor_.setProcessEnvironment(env_);
         pellucor_.start(QStringLiteral(PELLUCOR_PROGRAM), {});
         ASSERT_TRUE(pellucor_.waitForStarted(5000));
