@@ -30,6 +30,7 @@ public:
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool) const override {
         return meters.empty() ? nullptr : meters.front();
     }
+    const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const override { return total; }
     QTimer& UpdateTimer() override { return timer; }
     void SetStatusText(const QString&) override {}
     void LogError(const QString&, double&, bool) override { ++errors; }
@@ -37,6 +38,7 @@ public:
     void SetWriteCSVHeader(bool) override {}
 
     std::vector<std::shared_ptr<clsKillAWatt>> meters;
+    std::shared_ptr<clsKillAWatt> total = std::make_shared<clsKillAWatt>();
     QTimer timer;
     int errors = 0;
 };

@@ -5,8 +5,10 @@
 #include "support/RegionalSettings.h"
 
 #include <QDate>
+#include <QStringView>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -54,6 +56,70 @@ std::optional<double> ReadDate(const QString& text, const QLocale& locale,
     return std::nullopt;
 }
 
+// The forms this program writes, read without a locale: they are what start-up reads for
+// every meter, and a locale's parser costs microseconds a value.
+
+// An optional sign, digits with at most one ".", an optional exponent: "0.5", "-12", "1E+308".
+std::optional<double> ReadStoredNumber(QStringView text) {
+    char buffer[64] = {};
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer)) return std::nullopt;
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'+' || u == u'-' || u == u'e' ||
+              u == u'E'))
+            return std::nullopt;
+        buffer[n++] = static_cast<char>(u);
+    }
+    const char* begin = buffer;
+    const char* end = buffer + n;
+    if (*begin == '+') ++begin;  // from_chars takes no plus sign
+    if (begin == end || *begin == '+' || (*begin == '-' && begin != buffer)) return std::nullopt;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+// Two digits at text[at] and text[at + 1], or -1.
+int TwoDigits(QStringView text, qsizetype at) {
+    const auto digit = [&](qsizetype i) {
+        const char16_t u = text[i].unicode();
+        return u >= u'0' && u <= u'9' ? u - u'0' : -100;
+    };
+    const int value = digit(at) * 10 + digit(at + 1);
+    return value < 0 ? -1 : value;
+}
+
+// "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd" or "HH:mm:ss", every field with all its digits.
+std::optional<double> ReadStoredDate(QStringView text) {
+    const auto time = [&](qsizetype at) -> std::optional<QTime> {
+        if (text[at + 2] != u':' || text[at + 5] != u':') return std::nullopt;
+        const QTime t(TwoDigits(text, at), TwoDigits(text, at + 3), TwoDigits(text, at + 6));
+        return t.isValid() ? std::optional(t) : std::nullopt;
+    };
+    if (text.size() == 8) {
+        const std::optional<QTime> t = time(0);
+        if (!t) return std::nullopt;
+        return static_cast<double>(t->msecsSinceStartOfDay()) / kMsPerDay;
+    }
+    if (text.size() != 10 && text.size() != 19) return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-') return std::nullopt;
+    const int century = TwoDigits(text, 0);
+    const int year = TwoDigits(text, 2);
+    if (century < 0 || year < 0) return std::nullopt;
+    const QDate date(century * 100 + year, TwoDigits(text, 5), TwoDigits(text, 8));
+    if (!date.isValid()) return std::nullopt;
+    QTime t(0, 0);
+    if (text.size() == 19) {
+        if (text[10] != u' ') return std::nullopt;
+        const std::optional<QTime> parsed = time(11);
+        if (!parsed) return std::nullopt;
+        t = *parsed;
+    }
+    return ToOleDate(date, t);
+}
+
 // A number rounded half to even, when it lies in [min, max].
 std::optional<int64_t> ReadWhole(const QString& text, int64_t min, int64_t max) {
     bool parsed = false;
@@ -83,13 +149,19 @@ QString FormatNumber(double value) {
 }
 
 double ParseNumber(const QString& text, bool* ok) {
+    const QStringView trimmed = QStringView(text).trimmed();
     bool parsed = false;
-    const QString trimmed = text.trimmed();
-    // Group separators are refused in both forms: "1,125" is no stored number, and under a
-    // comma-decimal locale it is 1.125, never 1125.
-    QLocale stored = QLocale::c();
-    stored.setNumberOptions(QLocale::RejectGroupSeparator);
-    double value = stored.toDouble(trimmed, &parsed);
+    double value = 0;
+    if (const std::optional<double> stored = ReadStoredNumber(trimmed)) {
+        parsed = true;
+        value = *stored;
+    } else {
+        // Group separators are refused in both forms: "1,125" is no stored number, and under
+        // a comma-decimal locale it is 1.125, never 1125.
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = c.toDouble(trimmed, &parsed);
+    }
     if (!parsed) {
         QLocale locale = RegionalSettings::Locale();
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
@@ -144,7 +216,8 @@ QString FormatValue(const QVariant& value) {
 
 double ParseDate(const QString& text, bool* ok) {
     const QString trimmed = text.trimmed();
-    std::optional<double> date = ReadDate(trimmed, QLocale::c(), kDateFormat, kTimeFormat);
+    std::optional<double> date = ReadStoredDate(trimmed);
+    if (!date) date = ReadDate(trimmed, QLocale::c(), kDateFormat, kTimeFormat);
     if (!date) {
         date = ReadDate(trimmed, RegionalSettings::Locale(), RegionalSettings::ShortDateFormat(),
                         RegionalSettings::LongTimeFormat());

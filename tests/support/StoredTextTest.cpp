@@ -73,6 +73,62 @@ TEST_P(StoredTextLocales, StoredFormsReadBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Locales, StoredTextLocales, testing::Values("en_US", "de_DE"));
 
+// The stored forms are read without a locale; what that reader takes, and the value it gives,
+// is what the C locale's own reader gives.
+TEST(StoredText, StoredFormsReadAsTheCLocaleReadsThem) {
+    RegionalSettings::ScopedLocale pin("de_DE");  // a locale that would read "1.5" otherwise
+    for (const char* text : {"0",
+                             "-0",
+                             "0.5",
+                             "-12",
+                             "+7",
+                             "1234567.25",
+                             "1E+308",
+                             "1e-05",
+                             "2.2250738585072014E-308",
+                             ".5",
+                             "5.",
+                             "123456789012345678",
+                             "0.1000000000000000055511151231257827",
+                             "+-1",
+                             "1e",
+                             "--1",
+                             "1.2.3",
+                             "1e+",
+                             "e5",
+                             "."}) {
+        bool cOk = false;
+        const double c = QLocale::c().toDouble(QString::fromLatin1(text), &cOk);
+        bool ok = false;
+        const double value = StoredText::ParseNumber(QString::fromLatin1(text), &ok);
+        EXPECT_EQ(ok, cOk) << text;
+        if (ok && cOk) {
+            EXPECT_EQ(value, c) << text;
+        }
+    }
+    const struct {
+        const char* text;
+        double date;  // NAN: no date
+    } dates[] = {
+        {"2024-03-05 10:15:00", At(2024, 3, 5, 10, 15, 0)},
+        {"2024-02-29", At(2024, 2, 29)},
+        {"23:59:59", TimeSerial(23, 59, 59)},
+        {"2023-02-29", NAN},
+        {"2024-13-01", NAN},
+        {"2024-03-05 24:00:00", NAN},
+        {"2024-03-05T10:15:00", NAN},
+        {"25:00:00", NAN},
+    };
+    for (const auto& d : dates) {
+        bool ok = false;
+        const double date = StoredText::ParseDate(QString::fromLatin1(d.text), &ok);
+        EXPECT_EQ(ok, !std::isnan(d.date)) << d.text;
+        if (ok) {
+            EXPECT_EQ(date, d.date) << d.text;
+        }
+    }
+}
+
 struct DateCase {
     const char* locale;
     const char* text;
