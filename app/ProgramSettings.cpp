@@ -6,6 +6,7 @@
 #include "support/StoredText.h"
 #include "support/modNumeric.h"
 #include "support/modRegistry.h"
+#include "support/modString.h"
 
 #include <QDir>
 #include <QSet>
@@ -191,11 +192,6 @@ QString Unreadable(const QString& name, const QString& text) {
     return QStringLiteral("The stored setting \"%1\" could not be read: \"%2\"").arg(name, text);
 }
 
-void AppendLine(QString& lines, const QString& line) {
-    if (!lines.isEmpty()) lines += QStringLiteral("\r\n");
-    lines += line;
-}
-
 }  // namespace
 
 ProgramSettings ProgramSettings::Defaults() {
@@ -226,14 +222,16 @@ QString LoadSettings(bool& alwaysOnTop) {
             const std::optional<QString> plain = platform::ProtectedData::Unprotect(text);
             if (!plain) {
                 SealedSecrets().insert(name);
-                AppendLine(failures, QStringLiteral("The stored setting \"%1\" cannot be "
-                                                    "decrypted with this user's key (the key "
-                                                    "file was lost or replaced): enter it again.")
-                                         .arg(name));
+                modString::AppendLine(failures,
+                                      QStringLiteral("The stored setting \"%1\" cannot be "
+                                                     "decrypted with this user's key (the key "
+                                                     "file was lost or replaced): enter it again.")
+                                          .arg(name));
             }
             text = plain.value_or(QString());
         }
-        if (!Assign(row, text, Settings, alwaysOnTop)) AppendLine(failures, Unreadable(name, text));
+        if (!Assign(row, text, Settings, alwaysOnTop))
+            modString::AppendLine(failures, Unreadable(name, text));
     }
     return failures;
 }
@@ -243,7 +241,7 @@ int32_t LoadDisplaySelection(const QString& name, QString& failures) {
     bool ok = false;
     const int32_t value = StoredText::ParseLong(text, &ok);
     if (ok) return value;
-    AppendLine(failures, Unreadable(name, text));
+    modString::AppendLine(failures, Unreadable(name, text));
     return 0;
 }
 
@@ -260,7 +258,8 @@ namespace {
 
 bool Save(const QString& name, const QVariant& value, QString& notes) {
     if (modRegistry::SaveSetting(App(), kSection, name, value)) return true;
-    AppendLine(notes, QStringLiteral("The setting \"%1\" could not be written.").arg(name));
+    modString::AppendLine(notes,
+                          QStringLiteral("The setting \"%1\" could not be written.").arg(name));
     return false;
 }
 
@@ -276,9 +275,9 @@ bool SaveRow(const char* rowName, bool alwaysOnTop, QString& notes) {
         // A secret never reaches the store in the clear: without a key it is not written.
         const std::optional<QString> sealed = platform::ProtectedData::Protect(value.toString());
         if (!sealed) {
-            AppendLine(notes, QStringLiteral("The setting \"%1\" could not be stored "
-                                             "encrypted; the stored value was kept.")
-                                  .arg(name));
+            modString::AppendLine(notes, QStringLiteral("The setting \"%1\" could not be stored "
+                                                        "encrypted; the stored value was kept.")
+                                             .arg(name));
             return true;
         }
         value = *sealed;

@@ -31,6 +31,7 @@
 #include "support/modNumeric.h"
 #include "support/modPrevInstance.h"
 #include "support/modRegistry.h"
+#include "support/modString.h"
 #include "support/modSysTray.h"
 
 #include <QApplication>
@@ -63,13 +64,6 @@ constexpr int kPages = 4;
 // The accounts are saved this often while the program runs, so a crash or a power cut loses
 // minutes, not months.
 constexpr int kSaveIntervalMs = 5 * 60 * 1000;
-
-// Failures are reported together, one line each.
-void AppendLine(QString& lines, const QString& line) {
-    if (line.isEmpty()) return;
-    if (!lines.isEmpty()) lines += kCrLf;
-    lines += line;
-}
 
 QString StoreUnreadable(long error) {
     return QStringLiteral("The registry could not be read: ") + platform::RegistryErrorText(error) +
@@ -271,7 +265,7 @@ void frmMain::BuildWindow() {
 void frmMain::Form_Load() {
     loading_ = true;
     QString failures;
-    const auto report = [&failures](const QString& text) { AppendLine(failures, text); };
+    const auto report = [&failures](const QString& text) { modString::AppendLine(failures, text); };
     QStringList skipped;
     try {
         {
@@ -339,7 +333,7 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
         auto meter = std::make_shared<clsKillAWatt>();
         QString failure;
         meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
-        AppendLine(failures, failure);
+        modString::AppendLine(failures, failure);
         const QString key = KillAWattKey(*meter);
         if (colKillAWatts_.Contains(key)) {
             // Its section stays as it is stored: the next start offers it again.
@@ -405,15 +399,16 @@ void frmMain::Form_Unload() {
             written = ProgramSettingsStore::SaveSettings(alwaysOnTop_, selections, failures);
             if (!WriteKillAWatts()) {
                 written = false;
-                AppendLine(failures, kSaveFailed);
+                modString::AppendLine(failures, kSaveFailed);
             }
         }
         if (!modForm::SaveWindowSettings(this)) {
             written = false;
-            AppendLine(failures, QStringLiteral("The window's position could not be written."));
+            modString::AppendLine(failures,
+                                  QStringLiteral("The window's position could not be written."));
         }
         if (!written || transaction.Commit() != platform::RegistryError::Success)
-            AppendLine(failures, kExitSaveFailed);
+            modString::AppendLine(failures, kExitSaveFailed);
     }
     modSysTray::DeleteTrayIcon(this);
     serial.ClosePort();
@@ -439,7 +434,7 @@ bool frmMain::WriteKillAWatts() {
     modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
                              modRegistry::GetKeyPath(app, kMeterSection), stored);
     for (const QString& subkey : stored) {
-        if (skippedSubkeys_.contains(subkey, Qt::CaseInsensitive)) continue;
+        if (skippedSubkeys_.contains(subkey)) continue;  // both names as the store lists them
         written =
             modRegistry::DeleteSection(app, kMeterSection + QLatin1Char('\\') + subkey) && written;
     }

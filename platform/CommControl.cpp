@@ -3,6 +3,7 @@
 #include "ProgramError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -105,6 +106,26 @@ QString DosDevicesLink(int port) {
            QStringLiteral("/Brackwen/Pellucor/dosdevices/com%1").arg(port);
 }
 
+// A device plugged in is seen within this time.
+constexpr qint64 kDeviceListLifetimeMs = 10000;
+
+// The serial devices present, in port order. Listing them scans the system (tens of
+// milliseconds here), and the window names the device of a closed port every second: the list
+// is kept for a while.
+const QStringList& PresentDevices() {
+    static QStringList devices;
+    static QElapsedTimer age;
+    if (age.isValid() && age.elapsed() < kDeviceListLifetimeMs) return devices;
+    QHash<QString, QString> locations;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        locations.insert(info.portName(), info.systemLocation());
+    devices.clear();
+    for (const QString& name : SerialDeviceOrder(locations.keys()))
+        devices.append(locations.value(name));
+    age.start();
+    return devices;
+}
+
 }  // namespace
 
 QStringList SerialDeviceOrder(QStringList names) {
@@ -118,12 +139,9 @@ QString SerialDeviceForPort(int port) {
     if (link.isSymLink()) return link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
     if (link.exists()) return link.absoluteFilePath();
 
-    QHash<QString, QString> locations;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        locations.insert(info.portName(), info.systemLocation());
-    const QStringList names = SerialDeviceOrder(locations.keys());
-    if (port < 1 || port > names.size()) return {};
-    return locations.value(names.at(port - 1));
+    const QStringList& devices = PresentDevices();
+    if (port < 1 || port > devices.size()) return {};
+    return devices.at(port - 1);
 }
 
 CommControl::CommControl(QObject* parent)

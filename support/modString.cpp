@@ -47,4 +47,10 @@ QString TrimCrLf(const QString& text) {
     return text.mid(first, last - first);
 }
 
+void AppendLine(QString& lines, const QString& line) {
+    if (line.isEmpty()) return;
+    if (!lines.isEmpty()) lines += QStringLiteral("\r\n");
+    lines += line;
+}
+
 }  // namespace modString

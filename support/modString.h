@@ -24,4 +24,8 @@ QString TrimNull(const QString& text);
 // this uncovers stay.
 QString TrimCrLf(const QString& text);
 
+// Adds Line to a report of one line per failure: after a CR LF when the report has lines
+// already; an empty Line adds nothing.
+void AppendLine(QString& lines, const QString& line);
+
 }  // namespace modString
