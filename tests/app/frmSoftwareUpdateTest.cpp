@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -68,8 +69,19 @@ protected:
         EXPECT_FALSE(Check(false));
     }
 
+    // The check passes over a file holding "403" or "404" anywhere, and the files served here
+    // hold the server's address: its port must hold neither.
+    static std::unique_ptr<TestHttpServer> ServerOnAPortWithoutErrorCodes() {
+        for (;;) {
+            auto server = std::make_unique<TestHttpServer>(TestHttpServer::Security::Tls);
+            const QString url = server->BaseUrl();
+            if (!url.contains(u"403") && !url.contains(u"404")) return server;
+        }
+    }
+
     TestHttpServer plain_;
-    TestHttpServer server_{TestHttpServer::Security::Tls};
+    std::unique_ptr<TestHttpServer> tls_ = ServerOnAPortWithoutErrorCodes();
+    TestHttpServer& server_ = *tls_;
     ScopedServiceHosts hosts_{plain_, server_};
     OpenedUrls urls_;
 };
