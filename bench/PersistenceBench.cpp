@@ -4,6 +4,7 @@
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,14 +40,14 @@ void SaveAll(const std::vector<clsKillAWatt>& meters) {
 }
 
 void BM_SaveFiftyMeters(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     const std::vector<clsKillAWatt> meters = FullMeters();
     for (auto _ : state) SaveAll(meters);
 }
 BENCHMARK(BM_SaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFiftyMeters(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     SaveAll(FullMeters());
     for (auto _ : state) {
         platform::RegistryTransaction transaction;

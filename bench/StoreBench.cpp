@@ -4,6 +4,7 @@
 // export imported again. Every figure should grow in step with the size.
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tools/pellucor-reg/KeyTree.h"
 #include "tools/pellucor-reg/RegFile.h"
 
@@ -68,7 +69,7 @@ void Export(const KeyName& key, const QString& fileName) {
 }
 
 void BM_ListWideKey(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     MakeWideKey(static_cast<int>(state.range(0)));
     const QString path = kWide.path;
     for (auto _ : state) {
@@ -81,7 +82,7 @@ void BM_ListWideKey(benchmark::State& state) {
 BENCHMARK(BM_ListWideKey)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_QueryWideKey(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     MakeWideKey(static_cast<int>(state.range(0)));
     for (auto _ : state) Query(kWide);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -89,7 +90,7 @@ void BM_QueryWideKey(benchmark::State& state) {
 BENCHMARK(BM_QueryWideKey)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_ExportWideKey(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     MakeWideKey(static_cast<int>(state.range(0)));
     const QString file = store.ConfigHome() + QStringLiteral("/wide.reg");
     for (auto _ : state) Export(kWide, file);
@@ -99,7 +100,7 @@ BENCHMARK(BM_ExportWideKey)->Arg(25'000)->Arg(50'000)->Arg(100'000)->Unit(benchm
 
 // The deepest key of the chain: its path is walked name by name.
 void BM_QueryDeepChain(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     const KeyName deepest = MakeChain(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Query(kChain);
@@ -109,7 +110,7 @@ void BM_QueryDeepChain(benchmark::State& state) {
 BENCHMARK(BM_QueryDeepChain)->Arg(2'500)->Arg(5'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 void BM_ExportDeepChain(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     MakeChain(static_cast<int>(state.range(0)));
     const QString file = store.ConfigHome() + QStringLiteral("/chain.reg");
     for (auto _ : state) Export(kChain, file);
@@ -122,7 +123,7 @@ void BM_ImportDeepChain(benchmark::State& state) {
     QTemporaryDir files;
     const QString fileName = files.filePath(QStringLiteral("chain.reg"));
     {
-        platform::ScopedRegistryStore source;
+        ScopedRegistryStore source;
         MakeChain(static_cast<int>(state.range(0)));
         Export(kChain, fileName);
     }
@@ -132,7 +133,7 @@ void BM_ImportDeepChain(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            platform::ScopedRegistryStore target;
+            ScopedRegistryStore target;
             state.ResumeTiming();
             RegFile::Import(content);
             state.PauseTiming();

@@ -7,6 +7,7 @@
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,7 +17,7 @@
 namespace {
 
 void BM_TickWithFiftyMeters(benchmark::State& state) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
     modRegistry::SaveSetting("Pellucor", "Settings", "DemoMode", "True");
     modRegistry::SaveSetting("Pellucor", "Settings", "AutoUpdate", "False");

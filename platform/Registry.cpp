@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -883,30 +882,8 @@ RegistrySnapshot::~RegistrySnapshot() {
     if (active_) Store::Instance().EndRead();
 }
 
-struct ScopedRegistryStore::Folder {
-    QTemporaryDir dir;
-};
-
-ScopedRegistryStore::ScopedRegistryStore()
-    : folder_(std::make_unique<Folder>()),
-      previous_(qgetenv("XDG_CONFIG_HOME")),
-      hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+void CloseRegistryStore() {
     Store::Instance().Close();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_->dir.path()));
-}
-
-ScopedRegistryStore::~ScopedRegistryStore() {
-    // The connection goes before its folder does.
-    Store::Instance().Close();
-    if (hadPrevious_) {
-        qputenv("XDG_CONFIG_HOME", previous_);
-    } else {
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-}
-
-QString ScopedRegistryStore::ConfigHome() const {
-    return folder_->dir.path();
 }
 
 QString RegistryErrorText(long error) {

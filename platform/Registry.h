@@ -163,6 +163,10 @@ QString RegistryValueText(uint32_t type, const QByteArray& data);
 // XDG_CONFIG_HOME takes effect at the next call.
 QString RegistryStorePath();
 
+// Closes the connection to the store, and drops what an open transaction held; the next call
+// opens the store afresh at the path the environment then names.
+void CloseRegistryStore();
+
 // Groups the calls made while it lives into one unit: all of them are kept on Commit(),
 // none when it is destroyed uncommitted (or the process dies first). A scope opened inside
 // another joins it: its calls are kept only when the outer scope commits as well, and an
@@ -197,25 +201,6 @@ public:
 
 private:
     bool active_;
-};
-
-// Points the store at an empty store in a fresh temporary folder while it lives (by setting
-// XDG_CONFIG_HOME), for tests; the previous environment comes back on destruction.
-class ScopedRegistryStore {
-public:
-    ScopedRegistryStore();
-    ~ScopedRegistryStore();
-    ScopedRegistryStore(const ScopedRegistryStore&) = delete;
-    ScopedRegistryStore& operator=(const ScopedRegistryStore&) = delete;
-
-    // The temporary folder that stands for XDG_CONFIG_HOME.
-    QString ConfigHome() const;
-
-private:
-    struct Folder;
-    std::unique_ptr<Folder> folder_;
-    QByteArray previous_;
-    bool hadPrevious_;
 };
 
 }  // namespace platform

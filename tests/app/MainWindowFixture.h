@@ -8,6 +8,7 @@
 #include "support/ServiceHosts.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ protected:
 
     QTemporaryDir dataHome_;
     ScopedEnvironment dataEnvironment_;
-    platform::ScopedRegistryStore store_;
+    ScopedRegistryStore store_;
     RegionalSettings::ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_;
     ScriptedMessageBoxes boxes_;

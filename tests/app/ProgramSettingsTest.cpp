@@ -3,6 +3,7 @@
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
 #include "tests/fixtures/StoreFaults.h"
 #include "tests/fixtures/TestHttpServer.h"
@@ -39,7 +40,7 @@ QStringList StoredNames() {
 }  // namespace
 
 TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     QTemporaryDir dataHome;
     ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     RegionalSettings::ScopedLocale pin("en_US");
@@ -116,7 +117,7 @@ TEST(ProgramSettings, ExampleFeedComesFromTheHostTable) {
 }
 
 TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     Settings = ProgramSettings::Defaults();
     QString notes;
     ProgramSettingsStore::SaveSettings(true, {1, 2, 3, 4, 2}, notes);
@@ -185,7 +186,7 @@ TEST(ProgramSettings, ReadBackRules) {
         {"en_US", "GoogleDocName", "", "pellucor"},  // empty is missing
     };
     for (const auto& c : cases) {
-        platform::ScopedRegistryStore store;
+        ScopedRegistryStore store;
         RegionalSettings::ScopedLocale pin(c.locale);
         Store(c.name, c.text);
         bool alwaysOnTop = false;
@@ -199,7 +200,7 @@ TEST(ProgramSettings, ReadBackRules) {
 }
 
 TEST(ProgramSettings, OneBadValueKeepsOnlyItsDefault) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("en_US");
     Store("ShowAtLaunch", "False");
     Store("PortNum", "70000");  // outside 16 bits
@@ -250,7 +251,7 @@ TEST(ProgramSettings, IntervalClamps) {
 }
 
 TEST(ProgramSettings, SecretsAreStoredEncrypted) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     QTemporaryDir dataHome;
     ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     Store("TwitterPassword", "plain-from-an-old-run");
@@ -276,7 +277,7 @@ TEST(ProgramSettings, SecretsAreStoredEncrypted) {
 }
 
 TEST(ProgramSettings, ASecretWhoseKeyIsLostStaysStoredUntilReplaced) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     QTemporaryDir dataHome;
     ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     const QString keyFile = dataHome.path() + "/Brackwen/Pellucor/keys/secret.key";
@@ -315,7 +316,7 @@ TEST(ProgramSettings, ASecretWhoseKeyIsLostStaysStoredUntilReplaced) {
 }
 
 TEST(ProgramSettings, AWriteTheStoreRefusesIsReported) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     QTemporaryDir dataHome;
     ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     bool alwaysOnTop = false;

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/RtfText.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ const QString kLogText = QString(kLog).replace(QLatin1String("\r\n"), QLatin1Str
 class InfoBox : public testing::Test {
 protected:
     QTemporaryDir dir_;
-    platform::ScopedRegistryStore store_;
+    ScopedRegistryStore store_;
 };
 
 TEST_F(InfoBox, CaptionTextAndButtonsByStyle) {

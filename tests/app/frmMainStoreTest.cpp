@@ -6,6 +6,7 @@
 
 #include "meters/clsKillAWatt.h"
 #include "platform/ProtectedData.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ QByteArray FileBytes(const QString& path) {
 // Drops the store's connection, so that the next call opens the file anew, as a new start of
 // the program does.
 void Reconnect() {
-    platform::ScopedRegistryStore elsewhere;
+    ScopedRegistryStore elsewhere;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ void ExpectSameStoredMembers(const clsKillAWatt& a, const clsKillAWatt& b) {
 
 TEST(MeterPersistence, RoundTripOfEveryStoredValue) {
     for (const char* locale : {"en_US", "de_DE"}) {
-        platform::ScopedRegistryStore store;
+        ScopedRegistryStore store;
         RegionalSettings::ScopedLocale pin(locale);
         const clsKillAWatt saved = BusyMeter();
         EXPECT_TRUE(saved.SaveSettings(kSection));
@@ -108,7 +109,7 @@ TEST(MeterPersistence, RoundTripOfEveryStoredValue) {
 }
 
 TEST(MeterPersistence, StoredTextForms) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("de_DE");
     BusyMeter().SaveSettings(kSection);
     const auto stored = [](const char* name) {
@@ -142,7 +143,7 @@ TEST(MeterPersistence, StoredTextForms) {
 }
 
 TEST(MeterPersistence, MissingAndEmptySections) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     clsKillAWatt m;
     EXPECT_FALSE(m.LoadSettings("KillAWatts\\Nothing"));
     EXPECT_EQ(m.Name(), "New Appliance");
@@ -152,7 +153,7 @@ TEST(MeterPersistence, MissingAndEmptySections) {
 }
 
 TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("de_DE");
     const auto put = [](const char* name, const char* text) {
         modRegistry::SaveSetting(kApp, kSection, name, QString(text));
@@ -193,7 +194,7 @@ TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
 // Every value that does not convert is named on a line of its own, and keeps its member as
 // it was; a number that is not finite is no number.
 TEST(MeterPersistence, EveryUnreadableValueIsNamed) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("en_US");
     const struct {
         const char* name;
@@ -235,7 +236,7 @@ TEST(MeterPersistence, EveryUnreadableValueIsNamed) {
 
 // A value of another type than text, as pellucor-reg imports "hex:" data, reads as its text.
 TEST(MeterPersistence, BinaryValuesReadAsTheirText) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     platform::RegistryKey key;
     ASSERT_EQ(platform::RegistryKey::Create(modRegistry::HKEY_CURRENT_USER,
                                             modRegistry::GetKeyPath(kApp, kSection),
@@ -255,7 +256,7 @@ TEST(MeterPersistence, BinaryValuesReadAsTheirText) {
 
 // A write that fails makes the save answer false; the other values are still written.
 TEST(MeterPersistence, SaveReportsFailedWrites) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     clsKillAWatt m;
     m.SetXBeeAddress(5);
     EXPECT_FALSE(m.SaveSettings("KillAWatts\\" + QString(300, u'x')));  // a name the store refuses
@@ -269,7 +270,7 @@ TEST(MeterPersistence, SaveReportsFailedWrites) {
 }
 
 TEST(MeterPersistence, LoadedTimestampRollsOverAtTheFirstSample) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     clsKillAWatt m;
     m.AddSample(120, 0, 100, DateSerial(2024, 3, 5) + TimeSerial(10, 0, 0), 1000);
     m.AddSample(120, 0, 100, DateSerial(2024, 3, 5) + TimeSerial(10, 0, 1), 2000);
@@ -306,7 +307,7 @@ TEST(MeterPersistence, SubkeysKeepEveryMeterApart) {
 }
 
 TEST(MeterPersistence, MetersWithAwkwardNamesSurviveARestart) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     const QString long1 = QString(299, u'x') + "1", long2 = QString(299, u'x') + "2";
     const QStringList names = {"Lamp", "lamp", "Shed\\Pump", "", "kit", "kıt", long1, long2};
     const QStringList subkeys = KillAWattSubkeys(names);

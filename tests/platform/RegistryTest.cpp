@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QDir>

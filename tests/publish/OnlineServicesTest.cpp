@@ -10,6 +10,7 @@
 #include "support/DoubleArray.h"
 #include "support/ServiceHosts.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
 #include <QDirIterator>
@@ -80,7 +81,7 @@ TEST(ServiceHostTable, EveryServiceThatCarriesASecretIsReachedOverHttps) {
 // Failing runs of every service with secrets of their own, then a save of the settings: no
 // secret is in the error log, the status bar, a message box or a file in the clear.
 TEST_F(ServicesTest, SecretsReachNoLogNoPanelNoBoxAndNoFile) {
-    platform::ScopedRegistryStore store;
+    ScopedRegistryStore store;
     QTemporaryDir dataHome;
     ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     ScopedEnvironment zone("TZ", QByteArray("America/New_York"));

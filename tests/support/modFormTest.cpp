@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -31,7 +32,7 @@ protected:
                                        QStringLiteral("frmTest"), QString());
     }
 
-    platform::ScopedRegistryStore store_;
+    ScopedRegistryStore store_;
     QWidget form_;
 };
 

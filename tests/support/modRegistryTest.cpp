@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "support/RegionalSettings.h"
 #include "support/StoredText.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
 
     static QString SettingsPath() { return GetKeyPath(QString(), QStringLiteral("Settings")); }
 
-    platform::ScopedRegistryStore store_;
+    ScopedRegistryStore store_;
 };
 
 TEST_F(modRegistryTest, KeyPathsLieBelowTheProgramKey) {

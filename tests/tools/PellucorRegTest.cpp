@@ -1,5 +1,6 @@
 // pellucor-reg, run as the real program against a store in a temporary folder.
 #include "platform/Registry.h"
+#include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <QFile>
 #include <QProcess>
