@@ -539,6 +539,22 @@ const std::vector<StoredValue>& StoredValues() {
     return values;
 }
 
+// The values in the order the load applies them.
+const std::vector<const StoredValue*>& LoadOrder() {
+    static const std::vector<const StoredValue*> order = [] {
+        std::vector<const StoredValue*> o;
+        for (const StoredValue& v : StoredValues()) o.push_back(&v);
+        const auto named = [&](const char* name) {
+            return std::find_if(o.begin(), o.end(), [&](const StoredValue* v) {
+                return v->name == QLatin1String(name);
+            });
+        };
+        std::iter_swap(named("VoltageScaler"), named("NominalVoltage"));
+        return o;
+    }();
+    return order;
+}
+
 // The stored text converted to the value's kind; an invalid QVariant when it does not convert.
 QVariant ReadBack(Kind kind, const QString& text) {
     bool ok = true;
@@ -588,11 +604,8 @@ bool clsKillAWatt::SaveSettings(const QString& section) const {
 bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {
     const QString app = platform::ProgramTitle();
     if (!modRegistry::SectionExists(app, section)) return false;
-    std::vector<const StoredValue*> order;
-    for (const StoredValue& v : StoredValues()) order.push_back(&v);
-    std::swap(order[9], order[10]);  // NominalVoltage before VoltageScaler
     QStringList unreadable;
-    for (const StoredValue* v : order) {
+    for (const StoredValue* v : LoadOrder()) {
         const QString defaultText =
             v->kind == Kind::Array ? QString() : StoredText::FormatValue(v->get(*this));
         const QString text = modRegistry::GetSetting(app, section, v->name, defaultText);
