@@ -10,7 +10,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -143,9 +142,13 @@ T ParseWhole(const QString& text, bool* ok) {
 
 QString FormatNumber(double value) {
     if (value == 0.0) return QStringLiteral("0");  // never "-0"
+    // printf's "%.15G", without the C library's locale: QApplication sets LC_NUMERIC from the
+    // environment, and under a comma-decimal locale printf would write "0,5".
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    return QString::fromLatin1(buffer);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    Q_ASSERT(error == std::errc{});
+    return QString::fromLatin1(buffer, end - buffer).toUpper();  // "1E+308", "INF"
 }
 
 double ParseNumber(const QString& text, bool* ok) {
