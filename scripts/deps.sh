@@ -7,7 +7,7 @@ PELLUCOR_PACKAGES=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev libsodium-dev libasound2-dev
-  unrtf poppler-utils desktop-file-utils openssl python3 tzdata
+  unrtf poppler-utils desktop-file-utils openssl python3 tzdata locales
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

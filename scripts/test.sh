@@ -24,6 +24,12 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_WERROR="$w
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)"
 
+# The whole suite again as a German user runs it: Qt's locale and the C library's both take
+# de_DE from the environment (the C library from the locales the build compiled for the tests),
+# so a text for a machine that follows either locale shows it.
+LOCPATH="$PWD/build/test/tests/fixtures/locales" LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+  ctest --test-dir build/test --output-on-failure --timeout 300 -j "$(nproc)"
+
 # The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer: any finding
 # fails the test that made it.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_SANITIZE=ON -DPELLUCOR_WERROR="$werror"

@@ -149,12 +149,4 @@ QString MonthName(int month, bool abbreviate) {
     return Locale().monthName(month, abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
 }
 
-ScopedLocale::ScopedLocale(const QLocale& locale) : previous_(QLocale()) {
-    QLocale::setDefault(locale);
-}
-
-ScopedLocale::~ScopedLocale() {
-    QLocale::setDefault(previous_);
-}
-
 }  // namespace RegionalSettings

@@ -6,9 +6,9 @@
 #include <optional>
 
 // The user's regional settings: the one place that says how numbers, amounts and dates are
-// written for the user. It follows QLocale's default locale, which tests pin with
-// ScopedLocale, and supplies the classic forms that Qt's own formats differ from (a short
-// date with a four-digit year, a long time without the time zone).
+// written for the user. It follows QLocale's default locale (the system's, from the
+// environment, unless a test pins another), and supplies the classic forms that Qt's own
+// formats differ from (a short date with a four-digit year, a long time without the zone).
 namespace RegionalSettings {
 
 // The user's locale; under the C or POSIX locale, en_US.
@@ -56,18 +56,5 @@ QString PMDesignator();
 // Weekday 1 = Sunday .. 7 = Saturday; month 1..12.
 QString DayName(int weekday, bool abbreviate);
 QString MonthName(int month, bool abbreviate);
-
-// Pins the default locale while it lives (tests: en_US or de_DE).
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const QLocale& locale);
-    explicit ScopedLocale(const char* name) : ScopedLocale(QLocale(QString::fromLatin1(name))) {}
-    ~ScopedLocale();
-    ScopedLocale(const ScopedLocale&) = delete;
-    ScopedLocale& operator=(const ScopedLocale&) = delete;
-
-private:
-    QLocale previous_;
-};
 
 }  // namespace RegionalSettings

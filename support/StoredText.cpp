@@ -176,6 +176,13 @@ double ParseNumber(const QString& text, bool* ok) {
     return parsed ? value : 0.0;
 }
 
+double ParseStoredNumber(const QString& text, bool* ok) {
+    const std::optional<double> value = ReadStoredNumber(QStringView(text).trimmed());
+    const bool parsed = value && std::isfinite(*value);
+    if (ok) *ok = parsed;
+    return parsed ? *value : 0.0;
+}
+
 QString FormatBoolean(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }

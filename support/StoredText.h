@@ -28,6 +28,10 @@ QString FormatNumber(double value);
 // finite number ("NaN", "inf", an overflow) does not convert; "1E+308" is a number.
 double ParseNumber(const QString& text, bool* ok);
 
+// The stored form alone, for texts this program only ever wrote in it (the pieces of a stored
+// list, whose delimiter is a locale's decimal comma).
+double ParseStoredNumber(const QString& text, bool* ok);
+
 QString FormatBoolean(bool value);
 
 // "yyyy-MM-dd HH:mm:ss" to the nearest second; the date alone at midnight, the time alone

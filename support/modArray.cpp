@@ -99,7 +99,8 @@ DoubleArray ArraySplit(const QString& text, const QString& delimiter, int varTyp
     DoubleArray result(lower, lower + n - 1);
     for (int32_t k = 0; k < n; ++k) {
         bool ok = false;
-        const double v = StoredText::ParseNumber(pieces[k], &ok);
+        // Never the locale's form: under a decimal comma "0,5" is two pieces of a list.
+        const double v = StoredText::ParseStoredNumber(pieces[k], &ok);
         if (ok) result(lower + k) = v;
     }
     return result;

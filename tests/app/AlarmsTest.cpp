@@ -11,6 +11,7 @@
 #include "platform/OleDate.h"
 #include "platform/Twips.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedSoundLog.h"
 
 #include <QDialog>
@@ -56,7 +57,7 @@ protected:
         return m;
     }
 
-    RegionalSettings::ScopedLocale locale_{"en_US"};
+    ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_{Start(), 62000};
     ScopedSoundLog sounds_;
     ProgramSettings saved_ = Settings;

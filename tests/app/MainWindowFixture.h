@@ -8,6 +8,7 @@
 #include "support/ServiceHosts.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
@@ -124,7 +125,7 @@ protected:
     QTemporaryDir dataHome_;
     ScopedEnvironment dataEnvironment_;
     ScopedRegistryStore store_;
-    RegionalSettings::ScopedLocale locale_{"en_US"};
+    ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_;
     ScriptedMessageBoxes boxes_;
     // The update check that start-ups and ticks run reaches no server unless a test names one.

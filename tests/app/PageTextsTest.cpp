@@ -9,6 +9,7 @@
 #include "platform/OleDate.h"
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ clsKillAWatt Steady(double watts = 100, double average = 100) {
 
 class PageTexts : public testing::Test {
 protected:
-    RegionalSettings::ScopedLocale locale_{"en_US"};
+    ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_{Now(), 1000};
 };
 
@@ -73,7 +74,7 @@ TEST_F(PageTexts, CurrentConditionsExamplesAtASteadyHundredWatts) {
     EXPECT_EQ(CurrentConditionsFor(Steady(), DisplayUnit::Cost, Month, kMils, kCO2).CurrentInterval,
               "per Month");
 
-    RegionalSettings::ScopedLocale german("de_DE");
+    ScopedLocale german("de_DE");
     EXPECT_EQ(CurrentConditionsFor(Steady(), DisplayUnit::Energy, Day, kMils, kCO2).CurrentValue,
               "2,4000 kWh");
 }

@@ -1,11 +1,12 @@
 #include "app/PowerText.h"
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
 TEST(PowerText, Table) {
-    RegionalSettings::ScopedLocale pin("en_US");
+    ScopedLocale pin("en_US");
     const struct {
         QString (*format)(double, int32_t, bool);
         double value;
@@ -35,7 +36,7 @@ TEST(PowerText, Table) {
 }
 
 TEST(PowerText, FollowsTheLocale) {
-    RegionalSettings::ScopedLocale pin("de_DE");
+    ScopedLocale pin("de_DE");
     EXPECT_EQ(FormatPower(1500, -1, true), "1,5000 kW");
     EXPECT_EQ(FormatEnergy(1000, -1, true), "1.000,0 Wh");
 }

@@ -3,6 +3,7 @@
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
 #include "tests/fixtures/StoreFaults.h"
@@ -43,7 +44,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     ScopedRegistryStore store;
     QTemporaryDir dataHome;
     ScopedEnvironment data("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    RegionalSettings::ScopedLocale pin("en_US");
+    ScopedLocale pin("en_US");
     bool alwaysOnTop = true;
     EXPECT_EQ(ProgramSettingsStore::LoadSettings(alwaysOnTop), "");
     EXPECT_FALSE(alwaysOnTop);
@@ -187,7 +188,7 @@ TEST(ProgramSettings, ReadBackRules) {
     };
     for (const auto& c : cases) {
         ScopedRegistryStore store;
-        RegionalSettings::ScopedLocale pin(c.locale);
+        ScopedLocale pin(c.locale);
         Store(c.name, c.text);
         bool alwaysOnTop = false;
         EXPECT_EQ(ProgramSettingsStore::LoadSettings(alwaysOnTop), "") << c.name << " " << c.text;
@@ -201,7 +202,7 @@ TEST(ProgramSettings, ReadBackRules) {
 
 TEST(ProgramSettings, OneBadValueKeepsOnlyItsDefault) {
     ScopedRegistryStore store;
-    RegionalSettings::ScopedLocale pin("en_US");
+    ScopedLocale pin("en_US");
     Store("ShowAtLaunch", "False");
     Store("PortNum", "70000");  // outside 16 bits
     Store("Mils", "0,106");     // grouping is never stored: this is no number here

@@ -8,6 +8,7 @@
 #include "app/frmSoftwareUpdate.h"
 #include "app/modMain.h"
 #include "support/modVersion.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
 #include "tests/fixtures/TestHttpServer.h"
 
@@ -231,7 +232,7 @@ TEST_F(SoftwareUpdateTest, TheReleaseDateInEitherForm) {
                  {"de_DE", "01.03.2024"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.date);
-        RegionalSettings::ScopedLocale pin(c.locale);
+        ScopedLocale pin(c.locale);
         Serve(QByteArray("2.1\r\n") + c.date + "\r\nhttps://example.org/get");
         CheckAndRemindLater();
     }

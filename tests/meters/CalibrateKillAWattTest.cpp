@@ -11,6 +11,7 @@
 #include "platform/OleDate.h"
 #include "support/RegionalSettings.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +35,7 @@ protected:
     // The meter's latest sample is now.
     void Receive() { meter_->AddSample(121.3, 0.52, 62.9, platform::Now(), 1000); }
 
-    RegionalSettings::ScopedLocale locale_{"en_US"};
+    ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_{Start(), 1000};
     std::shared_ptr<clsKillAWatt> meter_ = std::make_shared<clsKillAWatt>();
     frmCalibrateKillAWatt wizard_;

@@ -3,6 +3,7 @@
 #include "platform/OleDate.h"
 #include "support/RegionalSettings.h"
 #include "support/modControl.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-using RegionalSettings::ScopedLocale;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ void ExpectSameStoredMembers(const clsKillAWatt& a, const clsKillAWatt& b) {
 TEST(MeterPersistence, RoundTripOfEveryStoredValue) {
     for (const char* locale : {"en_US", "de_DE"}) {
         ScopedRegistryStore store;
-        RegionalSettings::ScopedLocale pin(locale);
+        ScopedLocale pin(locale);
         const clsKillAWatt saved = BusyMeter();
         EXPECT_TRUE(saved.SaveSettings(kSection));
         clsKillAWatt loaded;
@@ -110,7 +111,7 @@ TEST(MeterPersistence, RoundTripOfEveryStoredValue) {
 
 TEST(MeterPersistence, StoredTextForms) {
     ScopedRegistryStore store;
-    RegionalSettings::ScopedLocale pin("de_DE");
+    ScopedLocale pin("de_DE");
     BusyMeter().SaveSettings(kSection);
     const auto stored = [](const char* name) {
         return modRegistry::GetSetting(kApp, kSection, name, "?");
@@ -154,7 +155,7 @@ TEST(MeterPersistence, MissingAndEmptySections) {
 
 TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
     ScopedRegistryStore store;
-    RegionalSettings::ScopedLocale pin("de_DE");
+    ScopedLocale pin("de_DE");
     const auto put = [](const char* name, const char* text) {
         modRegistry::SaveSetting(kApp, kSection, name, QString(text));
     };
@@ -195,7 +196,7 @@ TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
 // it was; a number that is not finite is no number.
 TEST(MeterPersistence, EveryUnreadableValueIsNamed) {
     ScopedRegistryStore store;
-    RegionalSettings::ScopedLocale pin("en_US");
+    ScopedLocale pin("en_US");
     const struct {
         const char* name;
         const char* text;

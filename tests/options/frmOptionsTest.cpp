@@ -10,6 +10,7 @@
 #include "platform/ProtectedData.h"
 #include "support/NoValue.h"
 #include "support/modFile.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QAbstractItemView>
@@ -172,7 +173,7 @@ TEST_F(OptionsTest, OkWithNothingTouchedWritesEverySettingBackAsItWas) {
     };
     for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
         SCOPED_TRACE(locale);
-        RegionalSettings::ScopedLocale pin(locale);
+        ScopedLocale pin(locale);
         modRegistry::DeleteSection(kApp, "Settings");
         for (const auto& [name, text] : plain) StoreSetting(name, text);
         for (const auto& [name, text] : secrets) StoreSecret(name, text);
@@ -607,7 +608,7 @@ TEST_F(OptionsTest, APickedStateUnderOtherLocales) {
     } cases[] = {{"de_DE", "0,1251\u00A0€", "0,7000"}, {"fr_FR", "0,1251\u00A0€", "0,7000"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        RegionalSettings::ScopedLocale pin(c.locale);
+        ScopedLocale pin(c.locale);
         LoadSettings();
         auto dialog = Open();
         Pick(List(*dialog, "cboServiceState"), 4);  // CA

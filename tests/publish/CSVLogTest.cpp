@@ -4,6 +4,7 @@
 
 #include "publish/CSVLog.h"
 #include "support/NoValue.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,7 @@ TEST_F(CSVLogTest, NamesWithSeparatorsQuotesAndBreaksStayOneField) {
 }
 
 TEST_F(CSVLogTest, ValuesAreReadableInEveryLocale) {
-    RegionalSettings::ScopedLocale german("de_DE");
+    ScopedLocale german("de_DE");
     host_.AddMeter("Herd", 1500, 1500);
     host_.AddMeter("Lampe", 0.25, -0.25);
     EXPECT_TRUE(csv_.WriteCSVLog(At(2024, 3, 5, 10, 15, 0), true, true));

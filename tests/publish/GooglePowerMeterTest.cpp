@@ -6,6 +6,7 @@
 #include "support/DoubleArray.h"
 #include "support/NoValue.h"
 #include "tests/fixtures/ScopedEnvironment.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gmock/gmock.h>
 
@@ -81,7 +82,7 @@ TEST_F(GooglePowerMeterTest, TokenAndPathOfThePastedText) {
 }
 
 TEST_F(GooglePowerMeterTest, TotalsEnergyOverTheIntervalEndingAtWhenInUtc) {
-    const RegionalSettings::ScopedLocale german("de_DE");
+    const ScopedLocale german("de_DE");
     tls_.Reply(ScriptedReply().WithStatus(201, "Created").WithBody(kAccepted));
     // Noon in New York with daylight time in force.
     EXPECT_TRUE(services_.PostToPowerMeter(At(2024, 7, 1, 12, 0, 0), false, true));

@@ -3,6 +3,7 @@
 #include "ServicesFixture.h"
 
 #include "support/NoValue.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QXmlStreamReader>
 
@@ -327,7 +328,7 @@ TEST_F(GoogleSpreadsheetTest, ColumnElementsAreWellFormedWhateverTheName) {
             << c.name;
 
     // The whole entry reads as XML, in a locale with a decimal comma.
-    const RegionalSettings::ScopedLocale german("de_DE");
+    const ScopedLocale german("de_DE");
     host_.meters.clear();
     for (const Case& c : cases) host_.AddMeter(QString::fromUtf8(c.name), 1, 1234.25);
     host_.AddMeter("Empty", 0, NoValue);

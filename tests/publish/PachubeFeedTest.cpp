@@ -3,6 +3,7 @@
 #include "ServicesFixture.h"
 
 #include "support/NoValue.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gmock/gmock.h>
 
@@ -35,7 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(PachubeFeedTest, DocumentHasAStreamPerMeterWithAValueWithPointsInEveryLocale) {
-    const RegionalSettings::ScopedLocale german("de_DE");
+    const ScopedLocale german("de_DE");
     host_.AddMeter("Fridge", 120.5, 1234.5678);
     host_.AddMeter("Empty", 0, NoValue);  // no samples in its average window
     host_.AddMeter("Heater", 1500, 0.000125);

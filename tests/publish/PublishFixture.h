@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "publish/PublishHost.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QByteArray>
 #include <QString>
@@ -59,7 +60,7 @@ protected:
     QStringList CsvLines() const;
 
     QTemporaryDir folder_;
-    RegionalSettings::ScopedLocale locale_{"en_US"};
+    ScopedLocale locale_{"en_US"};
     platform::ScopedClock clock_;
     FakePublishHost host_;
 

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "publish/frmAddGoogleCalendarEvent.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
 #include <QApplication>
@@ -128,7 +129,7 @@ TEST_F(CalendarFormTest, EntryHoldsEveryFieldEscapedAndTimesIn24Hours) {
     EXPECT_EQ(texts, QStringList(5, hostile));
 
     // Read in the user's locale.
-    const RegionalSettings::ScopedLocale german("de_DE");
+    const ScopedLocale german("de_DE");
     form_->txtDate->setText("06.03.2024");
     form_->txtTimeFrom->setText("13:05:00");
     form_->txtTimeTo->setText("14:30");

@@ -1,7 +1,6 @@
 #include "platform/ProgramError.h"
 #include "support/modArray.h"
-
-#include <QLocale>
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +80,14 @@ TEST(ArrayJoin, StoredNumberTexts) {
 }
 
 TEST(ArrayJoin, IndependentOfTheLocale) {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(ArrayJoin(Of({0.5, 1.25}), ","), "0.5,1.25");
-    EXPECT_EQ(ArraySplit("0.5,1.25", ",", vbDouble, false), Of({0.5, 1.25}));
-    EXPECT_EQ(ArraySplit("0,5", ";", vbDouble, false), Of({0.5}));  // a value in the locale's form
-    QLocale::setDefault(QLocale::c());
+    const ScopedLocale german("de_DE");
+    const DoubleArray history = Of({100.038030560272, 0.5, -1.25E-05, NoValue});
+    const QString text = ArrayJoin(history, ",");
+    EXPECT_EQ(text, "100.038030560272,0.5,-1.25E-05,1E+308");
+    EXPECT_EQ(ArraySplit(text, ",", vbDouble, false), history);
+    // A piece is read in the stored form alone, never in the locale's.
+    EXPECT_EQ(ArraySplit("0,5", ";", vbDouble, false), Of({0}));
+    EXPECT_EQ(ArraySplit("1.000;2", ";", vbDouble, false), Of({1, 2}));
 }
 
 TEST(ArraySplit, PiecesBoundsAndFailures) {

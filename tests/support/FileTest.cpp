@@ -7,6 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,13 +88,13 @@ TEST_F(FileTest, OpenReportsEveryFailureByItsResult) {
     const struct {
         QString path;
         int32_t mode, access, lock;
-        const char* reason;
+        std::string reason;  // the system's text, in the user's language
     } cases[] = {
-        {Path("missing/pellucor.csv"), Binary, 0, 0, "No such file or directory"},
-        {Path("plain/pellucor.csv"), Binary, 0, 0, "Not a directory"},
-        {Path("absent.txt"), Input, 0, 0, "No such file or directory"},
-        {folder.path(), Input, 0, 0, "Is a directory"},
-        {folder.path(), Binary, 0, 0, "Is a directory"},
+        {Path("missing/pellucor.csv"), Binary, 0, 0, std::strerror(ENOENT)},
+        {Path("plain/pellucor.csv"), Binary, 0, 0, std::strerror(ENOTDIR)},
+        {Path("absent.txt"), Input, 0, 0, std::strerror(ENOENT)},
+        {folder.path(), Input, 0, 0, std::strerror(EISDIR)},
+        {folder.path(), Binary, 0, 0, std::strerror(EISDIR)},
         {Path("new.txt"), Input, Write, 0, "Invalid file mode"},
         {Path("new.txt"), Output, Read, 0, "Invalid file mode"},
         {Path("new.txt"), Append, Read, 0, "Invalid file mode"},
@@ -117,7 +121,7 @@ TEST_F(FileTest, FolderWithoutWriteAccess) {
     const QString target = root ? QStringLiteral("/sys/pellucor.csv") : Path("pellucor.csv");
     QString failure;
     EXPECT_EQ(OpenFile(target, Binary, 0, 0, &failure), 0);
-    EXPECT_THAT(failure.toStdString(), HasSubstr("Permission denied"));
+    EXPECT_THAT(failure.toStdString(), HasSubstr(std::strerror(EACCES)));
     EXPECT_FALSE(QFile::exists(target));
     if (!root) chmod(locked.constData(), 0700);
 }
@@ -127,7 +131,7 @@ TEST_F(FileTest, WriteReportsAFullDisk) {
     ASSERT_GE(n, 1);
     QString failure;
     EXPECT_FALSE(WriteLine(n, "1500.0", kCrLf, &failure));
-    EXPECT_THAT(failure.toStdString(), HasSubstr("No space left on device"));
+    EXPECT_THAT(failure.toStdString(), HasSubstr(std::strerror(ENOSPC)));
     EXPECT_TRUE(CloseFile(n));
 }
 

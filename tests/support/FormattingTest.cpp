@@ -4,6 +4,7 @@
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
 #include "support/modFormatting.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 using namespace modFormatting;
 using platform::DateSerial;
 using platform::TimeSerial;
-using RegionalSettings::ScopedLocale;
 
 namespace {
 

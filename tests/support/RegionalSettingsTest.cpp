@@ -1,4 +1,5 @@
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,12 @@
 
 TEST(RegionalSettings, ClassicShortDateAndLongTime) {
     {
-        RegionalSettings::ScopedLocale pin("en_US");
+        ScopedLocale pin("en_US");
         EXPECT_EQ(RegionalSettings::ShortDateFormat(), "M/d/yyyy");
         EXPECT_EQ(RegionalSettings::LongTimeFormat(), "h:mm:ss AP");
         EXPECT_EQ(RegionalSettings::DecimalSymbol(), ".");
     }
-    RegionalSettings::ScopedLocale pin("de_DE");
+    ScopedLocale pin("de_DE");
     EXPECT_EQ(RegionalSettings::ShortDateFormat(), "dd.MM.yyyy");
     EXPECT_EQ(RegionalSettings::LongTimeFormat(), "HH:mm:ss");
     EXPECT_EQ(RegionalSettings::DecimalSymbol(), ",");
@@ -20,7 +21,7 @@ TEST(RegionalSettings, ClassicShortDateAndLongTime) {
 
 TEST(RegionalSettings, NamesDesignatorsAndCurrency) {
     {
-        RegionalSettings::ScopedLocale pin("en_US");
+        ScopedLocale pin("en_US");
         EXPECT_EQ(RegionalSettings::DayName(1, false), "Sunday");
         EXPECT_EQ(RegionalSettings::DayName(7, true), "Sat");
         EXPECT_EQ(RegionalSettings::MonthName(12, false), "December");
@@ -29,11 +30,11 @@ TEST(RegionalSettings, NamesDesignatorsAndCurrency) {
         EXPECT_EQ(RegionalSettings::CurrencyDecimals(), 2);
     }
     {
-        RegionalSettings::ScopedLocale pin("de_DE");
+        ScopedLocale pin("de_DE");
         EXPECT_EQ(RegionalSettings::DayName(2, false), "Montag");
         EXPECT_EQ(RegionalSettings::CurrencyDecimals(), 2);
     }
-    RegionalSettings::ScopedLocale pin("ja_JP");  // a currency without decimals
+    ScopedLocale pin("ja_JP");  // a currency without decimals
     EXPECT_EQ(RegionalSettings::CurrencyDecimals(), 0);
 }
 
@@ -61,13 +62,13 @@ TEST(RegionalSettings, ReadingAmountsAndNumbersTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.text);
-        RegionalSettings::ScopedLocale pin(c.locale);
+        ScopedLocale pin(c.locale);
         EXPECT_EQ(RegionalSettings::ReadCurrencyText(QString::fromUtf8(c.text)), c.currency);
         EXPECT_EQ(RegionalSettings::ReadNumberText(QString::fromUtf8(c.text)), c.number);
     }
     // What the program writes reads back.
     for (const char* locale : {"en_US", "de_DE", "fr_FR", "ja_JP"}) {
-        RegionalSettings::ScopedLocale pin(locale);
+        ScopedLocale pin(locale);
         EXPECT_EQ(
             RegionalSettings::ReadCurrencyText(RegionalSettings::CurrencyText(-1234.5, 2, true)),
             -1234.5)

@@ -2,6 +2,7 @@
 
 #include "platform/OleDate.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ double At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 // The written forms do not depend on the locale: each case is checked under both.
 class StoredTextLocales : public testing::TestWithParam<const char*> {
 protected:
-    RegionalSettings::ScopedLocale locale_{GetParam()};
+    ScopedLocale locale_{GetParam()};
 };
 
 TEST_P(StoredTextLocales, ValuesAreWrittenInTheStoredForms) {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, StoredTextLocales, testing::Values("en_US", "d
 // The stored forms are read without a locale; what that reader takes, and the value it gives,
 // is what the C locale's own reader gives.
 TEST(StoredText, StoredFormsReadAsTheCLocaleReadsThem) {
-    RegionalSettings::ScopedLocale pin("de_DE");  // a locale that would read "1.5" otherwise
+    ScopedLocale pin("de_DE");  // a locale that would read "1.5" otherwise
     for (const char* text : {"0",
                              "-0",
                              "0.5",
@@ -154,7 +155,7 @@ TEST(StoredText, DatesInTheLocaleFormAreReadSecond) {
         {"en_US", "0050-01-01", NAN},  // before the date type's first year
     };
     for (const DateCase& c : cases) {
-        RegionalSettings::ScopedLocale locale(c.locale);
+        ScopedLocale locale(c.locale);
         bool ok = true;
         const double date = StoredText::ParseDate(QString::fromUtf8(c.text), &ok);
         EXPECT_EQ(ok, !std::isnan(c.expected)) << c.locale << " " << c.text;
@@ -179,7 +180,7 @@ TEST(StoredText, NumbersRefuseGroupingInBothForms) {
         {"en_US", "abc", false, 0},      {"en_US", "", false, 0},
     };
     for (const NumberCase& c : cases) {
-        RegionalSettings::ScopedLocale locale(c.locale);
+        ScopedLocale locale(c.locale);
         bool ok = !c.ok;
         EXPECT_EQ(StoredText::ParseNumber(QString::fromUtf8(c.text), &ok), c.number)
             << c.locale << " " << c.text;
@@ -191,7 +192,7 @@ TEST(StoredText, NumbersRefuseGroupingInBothForms) {
 // marker is a number.
 TEST(StoredText, NumbersThatAreNotFiniteDoNotConvert) {
     for (const char* locale : {"en_US", "de_DE"}) {
-        RegionalSettings::ScopedLocale pin(locale);
+        ScopedLocale pin(locale);
         for (const char* text : {"NaN", "nan", "NAN", "inf", "-inf", "INF", "1E+309", "-1e400"}) {
             bool ok = true;
             EXPECT_EQ(StoredText::ParseNumber(QString::fromUtf8(text), &ok), 0) << text;
@@ -207,7 +208,7 @@ TEST(StoredText, NumbersThatAreNotFiniteDoNotConvert) {
 }
 
 TEST(StoredText, IntegersRoundHalfToEvenAndFailOutsideTheirRange) {
-    RegionalSettings::ScopedLocale locale("de_DE");
+    ScopedLocale locale("de_DE");
     struct Case {
         const char* text;
         bool ok16;
@@ -238,7 +239,7 @@ TEST(StoredText, IntegersRoundHalfToEvenAndFailOutsideTheirRange) {
 }
 
 TEST(StoredText, BooleansAreTrueFalseOrANumber) {
-    RegionalSettings::ScopedLocale locale("de_DE");
+    ScopedLocale locale("de_DE");
     struct Case {
         const char* text;
         bool ok;

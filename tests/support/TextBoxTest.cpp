@@ -1,5 +1,6 @@
 #include "support/RegionalSettings.h"
 #include "support/modTextBox.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace modTextBox;
-using RegionalSettings::ScopedLocale;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "support/RegionalSettings.h"
 #include "support/StoredText.h"
+#include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST_F(modRegistryTest, GetSettingGivesTheTextOrTheDefault) {
 }
 
 TEST_F(modRegistryTest, SaveSettingWritesTheStoredFormAsTextWithOneNul) {
-    RegionalSettings::ScopedLocale locale("de_DE");
+    ScopedLocale locale("de_DE");
     const QString section = QStringLiteral("KillAWatts\\Fridge");
     // Neither the program key nor "KillAWatts" exists yet.
     EXPECT_FALSE(SectionExists(QString(), QString()));
