@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Busy while a meter processes a frame, however the processing ends.
@@ -94,8 +96,16 @@ void SerialInput::ProcessCommInput() {
         commPicture_ = QStringLiteral("KILLAWATTRECEIVING");
         const QByteArray bytes = commXBee.Input().toByteArray();
         // Every frame of the read reaches its meters, not only the last one: reads group
-        // frames whenever Busy held them back.
-        XBee.ParseBytes(bytes, [this](const clsXBee& frame) { DispatchFrame(frame); });
+        // frames whenever Busy held them back. A read of what piled up during a long wait of
+        // the tick (a minute of frames while a server does not answer) holds more than one
+        // parser call takes, so the parser gets it in pieces of that size, taken in place. A
+        // piece that ends in a framing error (noise in a length byte) loses only its own rest:
+        // the parser then waits for a start byte, and the pieces after it are parsed on.
+        const auto dispatch = [this](const clsXBee& frame) { DispatchFrame(frame); };
+        for (qsizetype at = 0; at < bytes.size(); at += clsXBee::kMaxChunkBytes) {
+            const qsizetype size = std::min(bytes.size() - at, clsXBee::kMaxChunkBytes);
+            XBee.ParseBytes(QByteArray::fromRawData(bytes.constData() + at, size), dispatch);
+        }
     } catch (const ProgramError& e) {
         host_.LogError(CommunicationsError(e));
     }

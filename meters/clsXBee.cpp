@@ -8,9 +8,6 @@
 
 namespace {
 constexpr uint8_t kStartByte = 0x7E;
-// The byte counters are signed 16-bit: a frame may not need more than this many bytes.
-constexpr int kMaxFrameBytes = 32767;
-
 }  // namespace
 
 void clsXBee::OutOfRange() {
@@ -33,14 +30,14 @@ bool clsXBee::ParseBytes(const QByteArray& data, const FrameHandler& onIOSample)
     };
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
     // The byte index is a signed 16-bit counter too: a chunk cannot be walked past it.
-    const qsizetype end = std::min<qsizetype>(data.size(), kMaxFrameBytes);
+    const qsizetype end = std::min<qsizetype>(data.size(), kMaxChunkBytes);
     qsizetype index = 0;
     while (index < end) {
         switch (receivedCount_) {
             case 0: {
                 const void* start =
                     std::memchr(bytes + index, kStartByte, static_cast<size_t>(end - index));
-                if (!start) return data.size() > kMaxFrameBytes ? framingError() : true;
+                if (!start) return data.size() > kMaxChunkBytes ? framingError() : true;
                 index = static_cast<const uint8_t*>(start) - bytes + 1;
                 receivedCount_ = 1;
                 break;
@@ -54,7 +51,7 @@ bool clsXBee::ParseBytes(const QByteArray& data, const FrameHandler& onIOSample)
             }
             case 2: {
                 const int expected = expectedLength_ + bytes[index++] + 1;
-                if (expected + 3 > kMaxFrameBytes) return framingError();
+                if (expected + 3 > kMaxChunkBytes) return framingError();
                 expectedLength_ = static_cast<int16_t>(expected);
                 receivedCount_ = 3;
                 frame_.resize(static_cast<size_t>(expected));
@@ -78,7 +75,7 @@ bool clsXBee::ParseBytes(const QByteArray& data, const FrameHandler& onIOSample)
             DecodeFrame(onIOSample);
         }
     }
-    return data.size() > kMaxFrameBytes ? framingError() : true;
+    return data.size() > kMaxChunkBytes ? framingError() : true;
 }
 
 bool clsXBee::DecodeFrame(const FrameHandler& onIOSample) {

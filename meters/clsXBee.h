@@ -12,6 +12,9 @@
 class clsXBee {
 public:
     static constexpr int kIOSampleFrame = 0x83;
+    // The byte counters are signed 16-bit: one call takes at most this many bytes of a chunk
+    // (a longer chunk ends in a framing error there), and no frame may need more.
+    static constexpr qsizetype kMaxChunkBytes = 32767;
 
     int16_t SourceAddress() const { return sourceAddress_; }
     bool OptionBit0() const { return optionBit0_; }

@@ -95,7 +95,9 @@ public:
     void SetPortOpen(bool open);
 
     // Takes waiting bytes off the receive buffer: a QByteArray in binary mode, a QString in
-    // text mode. With InputLen n > 0 it takes n bytes, or nothing while fewer wait.
+    // text mode. With InputLen n > 0 it takes n bytes, or nothing while fewer wait. The buffer
+    // has no size limit (the port's default), so bytes left waiting while a handler is busy
+    // are all kept, however long it stays busy, and InputLen 0 takes every one of them.
     QVariant Input();
 
     // The event that the last OnComm reported.

@@ -5,11 +5,13 @@
 #include "platform/OleDate.h"
 #include "support/NoValue.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tools/xbee-sim/KillAWattSignal.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -38,6 +40,86 @@ struct Line {
             },
             2000);
     }
+
+    // Writes the bytes while Busy, as the radio does while the tick waits on a server: the
+    // port takes them off the line meanwhile and keeps them. Once they all wait there, Busy
+    // ends. Returns the frames that the first read after it dispatched (one per meter
+    // processing), or -1 when the bytes did not all wait in the port or nothing was read.
+    int ReadHeldBack(const QByteArray& bytes) {
+        host.busy = true;
+        const int before = host.busySets;
+        constexpr qsizetype kWrite = 4096;  // a piece at a time: the line never fills up
+        for (qsizetype at = 0; at < bytes.size(); at += kWrite) {
+            pty.Write(bytes.mid(at, kWrite));
+            QTest::qWait(1);
+        }
+        QTest::qWait(100);
+        if (!QTest::qWaitFor([&] { return pty.Unread() == 0; }, 5000)) return -1;
+        if (host.busySets != before) return -1;
+        int dispatched = -1;
+        // Connected after the serial input, so it sees what each receive event's read did.
+        const QMetaObject::Connection watch =
+            QObject::connect(&input.commXBee, &platform::CommControl::OnComm, [&] {
+                if (dispatched < 0 && host.busySets != before) dispatched = host.busySets - before;
+            });
+        host.busy = false;
+        const bool read = QTest::qWaitFor([&] { return dispatched >= 0; }, 5000);
+        QObject::disconnect(watch);
+        return read ? dispatched : -1;
+    }
+};
+
+// The line rate in bytes a second: a start bit, 8 data bits and a stop bit for each byte.
+constexpr int kBytesPerSecond = 9600 / 10;
+constexpr int kTenMeters = 10;
+// The step of the test clock on every read of it: the parser reads it once for each frame it
+// completes.
+constexpr int64_t kStepPerFrame = 1000;
+
+double Morning() {
+    return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
+}
+
+// Ten meters at addresses 1..10 that draw 100 W, 200 W, ... 1000 W, and their radios' frames
+// as the simulator builds them. Frame i of a stream comes from meter i % 10.
+class TenMeters {
+public:
+    explicit TenMeters(FakeHost& host) {
+        for (int m = 0; m < kTenMeters; ++m) {
+            const auto address = static_cast<uint16_t>(m + 1);
+            meters_.push_back(host.AddMeter(static_cast<int16_t>(address)));
+            frames_.push_back(xbeesim::EncodeIOSampleFrame(
+                xbeesim::KillAWattFrame({address, 100.0 * (m + 1)}, 40)));
+        }
+    }
+
+    qsizetype FrameSize() const { return frames_[0].size(); }
+
+    QByteArray Stream(int count) const {
+        QByteArray stream;
+        stream.reserve(count * FrameSize());
+        for (int i = 0; i < count; ++i) stream += frames_[static_cast<size_t>(i % kTenMeters)];
+        return stream;
+    }
+
+    // Every one of the stream's first Count frames reached its meter, in order. With the
+    // test clock stepping kStepPerFrame for each frame, a meter's energy spans the frames
+    // from its first to its last, so a frame lost, or one accounted out of order, leaves
+    // some meter's energy short.
+    void ExpectEveryFrame(int count) const {
+        for (int m = 0; m < kTenMeters; ++m) {
+            const clsKillAWatt& meter = *meters_[static_cast<size_t>(m)];
+            const int frames = (count - m + kTenMeters - 1) / kTenMeters;
+            ASSERT_TRUE(Received(meter)) << "meter " << m + 1;
+            EXPECT_NEAR(meter.Watts(), 100.0 * (m + 1), 0.5) << "meter " << m + 1;
+            const double hours = (frames - 1) * kTenMeters * kStepPerFrame / 3'600'000.0;
+            EXPECT_NEAR(meter.Usage(Today), meter.Watts() * hours, 1e-9) << "meter " << m + 1;
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<clsKillAWatt>> meters_;
+    std::vector<QByteArray> frames_;
 };
 
 }  // namespace
@@ -89,6 +171,42 @@ TEST(SerialInput, EveryFrameOfOneReadReachesItsMeters) {
     line.input.ShowCommPicture();
     line.input.ShowCommPicture();
     EXPECT_EQ(line.host.pictures, QStringList{"KILLAWATT"});
+}
+
+// A minute of ten meters' frames at the line rate, held in the port while the tick waits (as
+// on a server that never answers), makes one read of more than one parser call takes.
+TEST(SerialInput, AMinuteOfFramesHeldBackIsReadWhole) {
+    platform::ScopedClock clock(Morning(), 100000);
+    clock.SetStepPerRead(kStepPerFrame);
+    Line line;
+    const TenMeters meters(line.host);
+    const int count = static_cast<int>(60 * kBytesPerSecond / meters.FrameSize());
+    const QByteArray minute = meters.Stream(count);
+    ASSERT_GT(minute.size(), clsXBee::kMaxChunkBytes);
+    EXPECT_EQ(line.ReadHeldBack(minute), count);
+    meters.ExpectEveryFrame(count);
+    EXPECT_TRUE(line.host.log.isEmpty()) << line.host.log.join('\n').toStdString();
+}
+
+// Reads of the parser's limit, one byte more, and three times the limit and one byte, each
+// ending with a whole frame; every limit inside a read cuts a frame (the padding before the
+// first frame is skipped as noise).
+TEST(SerialInput, ReadsAroundTheParsersLimitLoseNoFrame) {
+    constexpr qsizetype kLimit = clsXBee::kMaxChunkBytes;
+    for (const qsizetype size : {kLimit, kLimit + 1, 3 * kLimit + 1}) {
+        platform::ScopedClock clock(Morning(), 100000);
+        clock.SetStepPerRead(kStepPerFrame);
+        Line line;
+        const TenMeters meters(line.host);
+        const int count = static_cast<int>(size / meters.FrameSize());
+        const qsizetype padding = size % meters.FrameSize();
+        for (qsizetype limit = kLimit; limit < size; limit += kLimit)
+            ASSERT_NE((limit - padding) % meters.FrameSize(), 0) << size;
+        EXPECT_EQ(line.ReadHeldBack(QByteArray(padding, '\0') + meters.Stream(count)), count)
+            << size;
+        meters.ExpectEveryFrame(count);
+        EXPECT_TRUE(line.host.log.isEmpty()) << size;
+    }
 }
 
 TEST(SerialInput, BadChecksumAndGarbageLoseOnlyThatFrame) {
