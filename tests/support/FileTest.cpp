@@ -141,8 +141,9 @@ TEST_F(FileTest, WriteReportsAFullDisk) {
 
 TEST_F(FileTest, ReadsBackAndCutsBackWithoutMovingTheWritePosition) {
     const QString path = Path("pellucor.csv");
-    WriteFile(path, "Timestamp, K\xc3\xbc"
-                    "che\r\n3/5/2024 10:15:00 AM, 1500.0\r\n");
+    WriteFile(path,
+              "Timestamp, K\xc3\xbc"
+              "che\r\n3/5/2024 10:15:00 AM, 1500.0\r\n");
     const int16_t n = OpenFile(path, Binary, ReadWrite);
     ASSERT_GE(n, 1);
     const int64_t length = FileLength(n);
