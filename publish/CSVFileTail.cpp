@@ -13,6 +13,7 @@
 namespace {
 
 constexpr QByteArrayView kTimestamp = "Timestamp";
+constexpr QByteArrayView kLineThenTimestamp = "\nTimestamp";
 // How much is read back at a time, and the most a header line may take: no list of meters
 // names that much.
 constexpr int64_t kChunk = 64 * 1024;
@@ -27,11 +28,12 @@ bool StartsAsHeader(QByteArrayView line) {
 }
 
 // The fields of the header line at the 0-based Start, read on until its end; nothing when the
-// file ends inside it or it is not in the log's form.
+// line there is no header, the file ends inside it or it is not in the log's form.
 std::optional<QStringList> HeaderAt(int16_t fileNumber, int64_t length, int64_t start) {
     for (int64_t count = 4096;; count *= 4) {
         count = std::min({count, length - start, kLongestHeader});
         const QByteArray bytes = modFile::ReadBytes(fileNumber, start + 1, count);
+        if (!StartsAsHeader(bytes)) return std::nullopt;
         if (auto fields = CSVRecord::Split(QString::fromLocal8Bit(bytes))) {
             fields->removeFirst();
             return fields;
@@ -56,19 +58,18 @@ CSVFileTail CSVFileTail::Read(int16_t fileNumber, int64_t length) {
         const int64_t from = std::max<int64_t>(start - 1, 0);
         const int64_t to = std::min<int64_t>(end + kTimestamp.size() + 1, length);
         const QByteArray bytes = modFile::ReadBytes(fileNumber, from + 1, to - from);
-        // A line starts at the chunk's first byte or after an LF before its last byte.
-        for (qsizetype search = end - 2 - from;;) {
-            const qsizetype newline = search >= 0 ? bytes.lastIndexOf('\n', search) : -1;
-            const qsizetype lineStart = newline + 1;
-            if (from + lineStart < start) break;
-            if (StartsAsHeader(QByteArrayView(bytes).sliced(lineStart))) {
-                if (auto header = HeaderAt(fileNumber, length, from + lineStart)) {
-                    tail.header = std::move(header);
-                    return tail;
-                }
+        // Newest first: the lines that start after an LF in the chunk, then the file's first.
+        for (qsizetype at = end - from - 2; at >= 0; --at) {
+            at = bytes.lastIndexOf(kLineThenTimestamp, at);
+            if (at < 0) break;
+            if (auto header = HeaderAt(fileNumber, length, from + at + 1)) {
+                tail.header = std::move(header);
+                return tail;
             }
-            if (newline < 0) break;
-            search = newline - 1;
+        }
+        if (start == 0) {
+            tail.header = HeaderAt(fileNumber, length, 0);
+            return tail;
         }
         end = start;
     }
