@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // Numbered files, as the classic runtime opens them: a file number of 1 and above names an
-// open file, 0 names none. The helpers report every failure by their result, never by
-// raising, so a caller that must notice a failure (the CSV log) tests the result and finds
-// the reason in Failure when it passes one.
+// open file, 0 names none. The helpers that open, write, cut and close report every failure
+// by their result, never by raising, so a caller that must notice a failure (the CSV log)
+// tests the result and finds the reason in Failure when it passes one; those that position
+// and read raise, as the runtime's do.
 namespace modFile {
 
 enum Mode : int32_t { Append = 0, Binary = 1, Input = 2, Output = 3, Random = 4 };
