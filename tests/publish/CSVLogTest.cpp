@@ -303,6 +303,7 @@ TEST_F(CSVLogTest, AfterARestartEveryValueStaysUnderItsMetersName) {
         {"a meter was removed between runs", {"Fridge"}, true},
         {"nothing changed", {"Kitchen", "Fridge"}, false},
     };
+    bool pythonRead = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(CsvPath());
@@ -322,7 +323,10 @@ TEST_F(CSVLogTest, AfterARestartEveryValueStaysUnderItsMetersName) {
 
         // A reader with its defaults finds each value under the last header's names.
         const auto read = ReadByPython(CsvPath());
-        if (!read) GTEST_SKIP() << "python3 is not installed";
+        if (!read) {
+            pythonRead = false;
+            continue;
+        }
         QStringList names;
         int lines = 0;
         for (const QJsonValue& row : read->value("defaults").toArray()) {
@@ -350,6 +354,7 @@ TEST_F(CSVLogTest, AfterARestartEveryValueStaysUnderItsMetersName) {
                                     R"(["3/5/2024 10:30:00 AM",1500,60.03]]})");
         }
     }
+    if (!pythonRead) GTEST_SKIP() << "python3 is not installed: only the bytes were checked";
 }
 
 TEST_F(CSVLogTest, AtStartUpTheFilesLastHeaderLineDecides) {
