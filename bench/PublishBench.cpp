@@ -13,6 +13,7 @@
 #include "tests/fixtures/TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,24 +48,57 @@ double Boundary() {
     return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 15, 0);
 }
 
-void BM_WriteCSVLog(benchmark::State& state) {
-    QTemporaryDir folder;
-    Settings = ProgramSettings::Defaults();
-    Settings.CSVFilename = folder.filePath("pellucor.csv");
-    BenchHost host;
-    for (int i = 0; i < state.range(0); ++i) {
+void AddMeters(BenchHost& host, int count) {
+    for (int i = 0; i < count; ++i) {
         auto meter = std::make_shared<clsKillAWatt>();
         meter->SetName(QStringLiteral("Meter %1").arg(i + 1));
         meter->AddSample(120, 1.5, 180 + i, Boundary(), 1000);
         meter->SetDemandRecent(Hour, DoubleArray(0, 59, 123.456 + i));
         host.meters.push_back(meter);
     }
+}
+
+void BM_WriteCSVLog(benchmark::State& state) {
+    QTemporaryDir folder;
+    Settings = ProgramSettings::Defaults();
+    Settings.CSVFilename = folder.filePath("pellucor.csv");
+    BenchHost host;
+    AddMeters(host, static_cast<int>(state.range(0)));
     CSVLog csv(host);
     for (auto _ : state) benchmark::DoNotOptimize(csv.WriteCSVLog(Boundary(), true, true));
     if (host.errors > 0) state.SkipWithError("a line was not written");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteCSVLog)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The first line after a start-up, which reads the log back to its last header line: here a
+// log of 50 meters whose header is the file's first line, Arg MiB of lines before the end.
+void BM_FirstCSVLineAfterStartUp(benchmark::State& state) {
+    QTemporaryDir folder;
+    Settings = ProgramSettings::Defaults();
+    Settings.CSVFilename = folder.filePath("pellucor.csv");
+    BenchHost host;
+    AddMeters(host, 50);
+    {
+        CSVLog csv(host);
+        csv.WriteCSVLog(Boundary(), true, true);
+    }
+    QFile file(Settings.CSVFilename);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        state.SkipWithError("the log could not be opened");
+        return;
+    }
+    const QByteArray line = file.readAll().split('\n').value(1) + '\n';
+    while (file.size() < state.range(0) * 1024 * 1024) file.write(line.repeated(1000));
+    file.close();
+    for (auto _ : state) {
+        CSVLog started(host);
+        benchmark::DoNotOptimize(started.WriteCSVLog(Boundary(), true, true));
+    }
+    if (host.errors > 0) state.SkipWithError("a line was not written");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FirstCSVLineAfterStartUp)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void BM_PostRoundTrip(benchmark::State& state) {
     TestHttpServer server;

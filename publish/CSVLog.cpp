@@ -3,46 +3,41 @@
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/ProgramError.h"
+#include "publish/CSVRecord.h"
 #include "publish/PublishHost.h"
 #include "publish/TimerPause.h"
-#include "support/NoValue.h"
 #include "support/modFile.h"
 #include "support/modFormatting.h"
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-const QString kSeparator = QStringLiteral(", ");
 const QString kCrLf = QStringLiteral("\r\n");
 
 using Meters = std::vector<std::shared_ptr<clsKillAWatt>>;
 
-// A field as RFC 4180 writes it: quoted when it holds a separator, a quote or a line break.
-QString Field(const QString& text) {
-    const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') &&
-                       !text.contains(u'\n');
-    if (plain) return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+QStringList Names(const Meters& meters) {
+    QStringList names;
+    for (const auto& meter : meters) names.append(meter->Name());
+    return names;
 }
 
-QString HeaderLine(const Meters& meters) {
-    QString line = QStringLiteral("Timestamp");
-    for (const auto& meter : meters) line += kSeparator + Field(meter->Name());
-    return line;
+QString HeaderLine(const QStringList& names) {
+    return CSVRecord::Join(QStringList{QStringLiteral("Timestamp")} + names);
 }
 
 QString DataLine(double when, bool useAverage, const Meters& meters) {
-    QString line = Field(modFormatting::FormatDateTimeText(when));
+    QStringList fields{modFormatting::FormatDateTimeText(when)};
     for (const auto& meter : meters) {
         const double watts =
             useAverage ? meter->AverageDemand(Settings.CSVInterval) : meter->Watts();
-        line += kSeparator + modFormatting::FormatNumberAutoInvariant(watts);
+        fields.append(modFormatting::FormatNumberAutoInvariant(watts));
     }
-    return line;
+    return CSVRecord::Join(fields);
 }
 
 }  // namespace
@@ -73,17 +68,44 @@ bool CSVLog::WriteLines(double when, bool useAverage, QString& failure) {
     try {
         const int64_t length = modFile::FileLength(CSVFileNumber);
         modFile::Seek(CSVFileNumber, length + 1);
+        const CSVFileTail tail = TailOf(length);
         const Meters meters = host_.KillAWatts();
-        // A file without lines gets its column names, whatever else asks for them.
-        if (host_.WriteCSVHeader() || length == 0) {
-            if (!modFile::WriteLine(CSVFileNumber, HeaderLine(meters), kCrLf, &failure))
-                return false;
-            host_.SetWriteCSVHeader(false);
+        const QStringList names = Names(meters);
+        // A file that ends inside a line (a write cut short by an older version, a crash) gets
+        // that line ended, and the column names again, as no one knows what a reader makes of
+        // the fragment.
+        const bool header = host_.WriteCSVHeader() || !tail.lineEnded || tail.header != names;
+
+        // One write for everything, so that a failure cuts it all back: a header is never
+        // left half written, nor a line glued to a fragment.
+        QString text = tail.lineEnded ? QString() : kCrLf;
+        if (header) text += HeaderLine(names) + kCrLf;
+        text += DataLine(when, useAverage, meters);
+        if (!modFile::WriteLine(CSVFileNumber, text, kCrLf, &failure)) {
+            CutBack(length, failure);
+            return false;
         }
-        return modFile::WriteLine(CSVFileNumber, DataLine(when, useAverage, meters), kCrLf,
-                                  &failure);
+        if (header) host_.SetWriteCSVHeader(false);
+        known_ = KnownFile{Settings.CSVFilename, modFile::FileLength(CSVFileNumber),
+                           CSVFileTail{header ? names : tail.header, true}};
+        return true;
     } catch (const ProgramError& error) {
+        known_.reset();
         failure = error.Description();
         return false;
     }
+}
+
+CSVFileTail CSVLog::TailOf(int64_t length) const {
+    if (known_ && known_->path == Settings.CSVFilename && known_->length == length)
+        return known_->tail;
+    return CSVFileTail::Read(CSVFileNumber, length);
+}
+
+void CSVLog::CutBack(int64_t length, QString& failure) {
+    known_.reset();
+    if (modFile::FileLength(CSVFileNumber) <= length) return;
+    QString cutFailure;
+    if (!modFile::TruncateFile(CSVFileNumber, length, &cutFailure))
+        failure += QStringLiteral("; the part written stays in the file: ") + cutFailure;
 }

@@ -53,6 +53,11 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// The reason a change of the file's bytes failed with Error.
+QString WriteFailureText(int error) {
+    return error == EBADF ? QStringLiteral("The file is not open for writing") : SystemText(error);
+}
+
 // The open(2) flags to try in turn; empty when the runtime refuses the combination.
 std::vector<int> OpenAttempts(int32_t mode, int32_t access) {
     switch (mode) {
@@ -151,12 +156,24 @@ bool WriteLine(int16_t fileNumber, const QString& text, const QString& lineEnd, 
         const ssize_t written = ::write(*fd, bytes.constData() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            const int error = written < 0 ? errno : ENOSPC;
-            Report(failure, error == EBADF ? QStringLiteral("The file is not open for writing")
-                                           : SystemText(error));
+            Report(failure, WriteFailureText(written < 0 ? errno : ENOSPC));
             return false;
         }
         done += written;
+    }
+    return true;
+}
+
+bool TruncateFile(int16_t fileNumber, int64_t length, QString* failure) {
+    const auto fd = Descriptor(fileNumber);
+    if (!fd) {
+        Report(failure, QStringLiteral("Bad file name or number"));
+        return false;
+    }
+    while (::ftruncate(*fd, length) != 0) {
+        if (errno == EINTR) continue;
+        Report(failure, WriteFailureText(errno));
+        return false;
     }
     return true;
 }
@@ -183,6 +200,24 @@ void Seek(int16_t fileNumber, int64_t position) {
     if (::lseek(fd, position - 1, SEEK_SET) < 0) {
         throw ProgramError(75, QStringLiteral("Seek"), SystemText(errno));
     }
+}
+
+QByteArray ReadBytes(int16_t fileNumber, int64_t position, int64_t count) {
+    const int fd = DescriptorOrRaise(fileNumber, "ReadBytes");
+    if (position < 1)
+        throw ProgramError(63, QStringLiteral("ReadBytes"), QStringLiteral("Bad record number"));
+    QByteArray bytes(static_cast<qsizetype>(std::max<int64_t>(count, 0)), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t read = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(position - 1 + done));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) throw ProgramError(75, QStringLiteral("ReadBytes"), SystemText(errno));
+        if (read == 0) break;  // the end of the file
+        done += read;
+    }
+    bytes.truncate(done);
+    return bytes;
 }
 
 QString CompactPath(const QString& path, int32_t maxChars) {

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,11 @@ using testing::HasSubstr;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The C library's text for Error in the present locale, as the reports carry it.
+std::string SystemText(int error) {
+    return std::strerror(error);
+}
 
 QByteArray Contents(const QString& path) {
     QFile file(path);
@@ -88,13 +92,13 @@ TEST_F(FileTest, OpenReportsEveryFailureByItsResult) {
     const struct {
         QString path;
         int32_t mode, access, lock;
-        std::string reason;  // the system's text, in the user's language
+        std::string reason;
     } cases[] = {
-        {Path("missing/pellucor.csv"), Binary, 0, 0, std::strerror(ENOENT)},
-        {Path("plain/pellucor.csv"), Binary, 0, 0, std::strerror(ENOTDIR)},
-        {Path("absent.txt"), Input, 0, 0, std::strerror(ENOENT)},
-        {folder.path(), Input, 0, 0, std::strerror(EISDIR)},
-        {folder.path(), Binary, 0, 0, std::strerror(EISDIR)},
+        {Path("missing/pellucor.csv"), Binary, 0, 0, SystemText(ENOENT)},
+        {Path("plain/pellucor.csv"), Binary, 0, 0, SystemText(ENOTDIR)},
+        {Path("absent.txt"), Input, 0, 0, SystemText(ENOENT)},
+        {folder.path(), Input, 0, 0, SystemText(EISDIR)},
+        {folder.path(), Binary, 0, 0, SystemText(EISDIR)},
         {Path("new.txt"), Input, Write, 0, "Invalid file mode"},
         {Path("new.txt"), Output, Read, 0, "Invalid file mode"},
         {Path("new.txt"), Append, Read, 0, "Invalid file mode"},
@@ -121,7 +125,7 @@ TEST_F(FileTest, FolderWithoutWriteAccess) {
     const QString target = root ? QStringLiteral("/sys/pellucor.csv") : Path("pellucor.csv");
     QString failure;
     EXPECT_EQ(OpenFile(target, Binary, 0, 0, &failure), 0);
-    EXPECT_THAT(failure.toStdString(), HasSubstr(std::strerror(EACCES)));
+    EXPECT_THAT(failure.toStdString(), HasSubstr(SystemText(EACCES)));
     EXPECT_FALSE(QFile::exists(target));
     if (!root) chmod(locked.constData(), 0700);
 }
@@ -131,8 +135,49 @@ TEST_F(FileTest, WriteReportsAFullDisk) {
     ASSERT_GE(n, 1);
     QString failure;
     EXPECT_FALSE(WriteLine(n, "1500.0", kCrLf, &failure));
-    EXPECT_THAT(failure.toStdString(), HasSubstr(std::strerror(ENOSPC)));
+    EXPECT_THAT(failure.toStdString(), HasSubstr(SystemText(ENOSPC)));
     EXPECT_TRUE(CloseFile(n));
+}
+
+TEST_F(FileTest, ReadsBackAndCutsBackWithoutMovingTheWritePosition) {
+    const QString path = Path("pellucor.csv");
+    WriteFile(path,
+              "Timestamp, K\xc3\xbc"
+              "che\r\n3/5/2024 10:15:00 AM, 1500.0\r\n");
+    const int16_t n = OpenFile(path, Binary, ReadWrite);
+    ASSERT_GE(n, 1);
+    const int64_t length = FileLength(n);
+    EXPECT_EQ(ReadBytes(n, 1, 9), "Timestamp");
+    EXPECT_EQ(ReadBytes(n, 12, 3), "K\xc3\xbc");
+    // Fewer bytes where the file ends, none after it.
+    EXPECT_EQ(ReadBytes(n, length - 1, 100), "\r\n");
+    EXPECT_EQ(ReadBytes(n, length + 1, 100), "");
+    EXPECT_EQ(ReadBytes(n, 1, 0), "");
+
+    // The reads left the write position at the start.
+    EXPECT_TRUE(WriteLine(n, "X", ""));
+    QString failure;
+    EXPECT_TRUE(TruncateFile(n, 19, &failure)) << failure.toStdString();
+    EXPECT_EQ(FileLength(n), 19);
+    EXPECT_TRUE(CloseFile(n));
+    EXPECT_EQ(Contents(path), QByteArray("Ximestamp, K\xc3\xbc"
+                                         "che\r\n"));
+
+    // A file open for reading only cannot be cut; a number that names no file neither.
+    const int16_t reader = OpenFile(path, Input);
+    ASSERT_GE(reader, 1);
+    EXPECT_FALSE(TruncateFile(reader, 0, &failure));
+    EXPECT_EQ(failure.toStdString(), SystemText(EINVAL));
+    CloseFile(reader);
+    EXPECT_EQ(Contents(path).size(), 19);
+    EXPECT_FALSE(TruncateFile(reader, 0, &failure));
+    EXPECT_EQ(failure, "Bad file name or number");
+    try {
+        ReadBytes(reader, 1, 1);
+        FAIL() << "ReadBytes on a closed file";
+    } catch (const ProgramError& e) {
+        EXPECT_EQ(e.Number(), 52);
+    }
 }
 
 TEST_F(FileTest, LocksKeepOtherOpensOut) {
