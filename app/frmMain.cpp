@@ -274,7 +274,7 @@ void frmMain::Form_Load() {
             // an empty one: its meters and settings must not be overwritten by the saves.
             platform::RegistryTransaction read;
             report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
-            LoadKillAWatts(failures, skipped);
+            const long unlisted = LoadKillAWatts(failures, skipped);
             totalKillAWatt_ = std::make_shared<clsKillAWatt>();
             QString totalFailure;
             if (!totalKillAWatt_->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
@@ -290,7 +290,8 @@ void frmMain::Form_Load() {
             SetTotalUnit(
                 ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
             modForm::LoadWindowSettings(this, modForm::vbNormal);
-            if (const long error = read.Commit()) {
+            const long committed = read.Commit();
+            if (const long error = unlisted ? unlisted : committed) {
                 storeUnread_ = true;
                 failures = StoreUnreadable(error);
             }
@@ -323,12 +324,13 @@ void frmMain::Form_Load() {
     loading_ = false;
 }
 
-void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
+long frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
     QStringList subkeys;
-    if (!modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                  QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
-                                  subkeys))
-        return;
+    // No section yet is a first start; a list cut short would have the saves drop the rest.
+    if (const long error = modRegistry::ListRegKeys(
+            modRegistry::HKEY_CURRENT_USER,
+            QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys))
+        return error;
     for (const QString& subkey : subkeys) {
         auto meter = std::make_shared<clsKillAWatt>();
         QString failure;
@@ -344,6 +346,7 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
         }
         colKillAWatts_.Add(meter, key);
     }
+    return platform::RegistryError::Success;
 }
 
 void frmMain::StartLogging() {
@@ -429,10 +432,13 @@ bool frmMain::WriteKillAWatts() {
     const QString app = platform::ProgramTitle();
     bool written = true;
     // The stored meters go, but for the ones start-up could not load; the meters of this run
-    // are written anew, each under a subkey of its own.
+    // are written anew, each under a subkey of its own. Without the whole list of what is
+    // stored, a removed meter would stay: the save fails instead. No section is no meter.
     QStringList stored;
-    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                             modRegistry::GetKeyPath(app, kMeterSection), stored);
+    if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                 modRegistry::GetKeyPath(app, kMeterSection),
+                                 stored) != platform::RegistryError::Success)
+        return false;
     for (const QString& subkey : stored) {
         if (skippedSubkeys_.contains(subkey)) continue;  // both names as the store lists them
         written =

@@ -26,14 +26,14 @@ QString Stored(const QString& name) {
     return modRegistry::GetSetting(kApp, kSection, name, QStringLiteral("<missing>"));
 }
 void Store(const QString& name, const QString& text) {
-    modRegistry::SaveSetting(kApp, kSection, name, text);
+    EXPECT_TRUE(modRegistry::SaveSetting(kApp, kSection, name, text)) << name.toStdString();
 }
 
 QStringList StoredNames() {
     QStringList names;
     QMap<QString, QString> values;
-    modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER,
-                               "Software\\Brackwen\\Pellucor\\Settings", names, values);
+    EXPECT_TRUE(modRegistry::EnumRegValues(
+        modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\Settings", names, values));
     return names;
 }
 

@@ -6,12 +6,15 @@
 
 #include "meters/clsKillAWatt.h"
 #include "platform/ProtectedData.h"
+#include "support/modForm.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -185,6 +188,73 @@ TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
         << boxes_.Shown()[0].text.toStdString();
     ExpectEarlierRunStored();
     EXPECT_FALSE(SectionStored("WindowSettings"));
+}
+
+TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
+    StoreEarlierRun();
+    frmMain& w = Start();
+    ASSERT_EQ(w.colKillAWatts().Count(), 2);
+    // Every section the saves write is there now, so only the listing can fail them.
+    ASSERT_TRUE(w.SaveKillAWatts());
+    ASSERT_TRUE(modForm::SaveWindowSettings(&w));
+    w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
+    Tabs(w).SetCurrentTab(2);
+    boxes_.Answer(platform::vbOK);
+    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    ASSERT_EQ(w.colKillAWatts().Count(), 1);
+
+    {
+        // Without the whole list of stored meters the removed one would stay behind.
+        StoreFaults::FailingListings failing;
+        w.tmrSave_Timer();
+        EXPECT_TRUE(w.ErrorLog().contains("The Kill-A-Watts could not be saved"))
+            << w.ErrorLog().toStdString();
+        boxes_.Answer(platform::vbOK);
+        ASSERT_TRUE(w.Unload(vbFormControlMenu));
+    }
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    EXPECT_EQ(boxes_.Shown()[1].title, "Error!");
+    EXPECT_TRUE(
+        boxes_.Shown()[1].text.contains("Pellucor could not save its settings and Kill-A-Watts"))
+        << boxes_.Shown()[1].text.toStdString();
+    ExpectEarlierRunStored();
+}
+
+TEST_F(MainWindowStoreTest, AListingThatFailsAtStartUpKeepsTheStoredMeters) {
+    StoreEarlierRun();
+    std::optional<StoreFaults::FailingListings> failing(std::in_place);
+    boxes_.Answer(platform::vbOK);
+    frmMain& w = Start();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
+        << boxes_.Shown()[0].text.toStdString();
+    EXPECT_EQ(w.colKillAWatts().Count(), 0);
+    // The store lists again: this run, which loaded no meter, replaces none.
+    failing.reset();
+    EXPECT_TRUE(w.SaveKillAWatts());
+    ASSERT_TRUE(w.Unload(vbAppWindows));
+    ExpectEarlierRunStored();
+}
+
+TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {
+    // A first start, then a meter section without subkeys (the last meter was removed).
+    for (const bool emptySection : {false, true}) {
+        SCOPED_TRACE(emptySection ? "empty section" : "no section");
+        DeleteStoredSection("TotalKillAWatt");
+        if (emptySection) {
+            platform::RegistryKey key;
+            ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_CURRENT_USER,
+                                                    "Software\\Brackwen\\Pellucor\\KillAWatts",
+                                                    platform::KEY_ALL_ACCESS, key),
+                      platform::RegistryError::Success);
+        }
+        frmMain& w = Start();
+        w.tmrSave_Timer();
+        EXPECT_EQ(w.ErrorLog(), "");
+        EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+        ASSERT_TRUE(w.Unload(vbFormControlMenu));
+        EXPECT_TRUE(boxes_.Shown().empty());
+    }
 }
 
 TEST_F(MainWindowStoreTest, AStopOfTheSystemReportsAFailedSaveWithoutABox) {

@@ -9,6 +9,7 @@
 #include "app/modMain.h"
 #include "support/modVersion.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
+#include "tests/fixtures/StoreFaults.h"
 #include "tests/fixtures/TestHttpServer.h"
 
 #include <QAction>
@@ -155,6 +156,20 @@ TEST_F(SoftwareUpdateTest, ASkippedVersionIsOfferedNoMore) {
     StoreSetting("SkipVersion", "1.9");
     Serve(File("2.0", {}));
     EXPECT_FALSE(Check(false));
+    EXPECT_EQ(StoredSetting("SkipVersion"), "<missing>");
+}
+
+TEST_F(SoftwareUpdateTest, ASkipTheStoreRefusesIsTold) {
+    StoreFaults::RefuseWritesOf("SkipVersion");
+    Serve(File("2.1"));
+    boxes_.Answer(platform::vbOK);
+    OnNextModal<frmSoftwareUpdate>(
+        [](frmSoftwareUpdate* dialog) { Press(dialog, "cmdSkipThisVersion"); });
+    EXPECT_FALSE(Check(false));
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "Pellucor could not store the version to skip; it will be offered again.");
     EXPECT_EQ(StoredSetting("SkipVersion"), "<missing>");
 }
 

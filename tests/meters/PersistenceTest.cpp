@@ -147,7 +147,7 @@ TEST(MeterPersistence, MissingAndEmptySections) {
     clsKillAWatt m;
     EXPECT_FALSE(m.LoadSettings("KillAWatts\\Nothing"));
     EXPECT_EQ(m.Name(), "New Appliance");
-    modRegistry::SaveSetting(kApp, "KillAWatts\\Empty", "Unrelated", "x");
+    ASSERT_TRUE(modRegistry::SaveSetting(kApp, "KillAWatts\\Empty", "Unrelated", "x"));
     EXPECT_TRUE(m.LoadSettings("KillAWatts\\Empty"));
     ExpectSameStoredMembers(m, clsKillAWatt());
 }
@@ -156,7 +156,7 @@ TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
     ScopedRegistryStore store;
     RegionalSettings::ScopedLocale pin("de_DE");
     const auto put = [](const char* name, const char* text) {
-        modRegistry::SaveSetting(kApp, kSection, name, QString(text));
+        ASSERT_TRUE(modRegistry::SaveSetting(kApp, kSection, name, QString(text)));
     };
     put("Name", "Heater");
     put("XBeeAddress", "40000");  // outside 16 bits: only this value keeps its default
@@ -205,7 +205,8 @@ TEST(MeterPersistence, EveryUnreadableValueIsNamed) {
         {"XBeeAddress", "40000"},    {"UsageThisMonth", "12.5"},
     };
     for (const auto& value : stored)
-        modRegistry::SaveSetting(kApp, kSection, value.name, QString::fromUtf8(value.text));
+        ASSERT_TRUE(
+            modRegistry::SaveSetting(kApp, kSection, value.name, QString::fromUtf8(value.text)));
     clsKillAWatt m;
     m.SetAlarmUpperLimit(800);
     m.SetUsage(ThisWeek, 7);

@@ -102,9 +102,9 @@ void Pick(QComboBox& list, int index) {
 QMap<QString, QString> StoredSection() {
     QStringList names;
     QMap<QString, QString> values;
-    modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER,
-                               modRegistry::GetKeyPath(kApp, QStringLiteral("Settings")), names,
-                               values);
+    EXPECT_TRUE(modRegistry::EnumRegValues(
+        modRegistry::HKEY_CURRENT_USER, modRegistry::GetKeyPath(kApp, QStringLiteral("Settings")),
+        names, values));
     return values;
 }
 
@@ -173,7 +173,7 @@ TEST_F(OptionsTest, OkWithNothingTouchedWritesEverySettingBackAsItWas) {
     for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
         SCOPED_TRACE(locale);
         RegionalSettings::ScopedLocale pin(locale);
-        modRegistry::DeleteSection(kApp, "Settings");
+        DeleteStoredSection("Settings");
         for (const auto& [name, text] : plain) StoreSetting(name, text);
         for (const auto& [name, text] : secrets) StoreSecret(name, text);
         LoadSettings();
@@ -251,7 +251,7 @@ TEST_F(OptionsTest, PortSettingsReopenThePortWhenTheyChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        modRegistry::DeleteSection(kApp, "Settings");
+        DeleteStoredSection("Settings");
         LoadSettings();
         host_.calls.clear();
         auto dialog = Open();
@@ -455,7 +455,7 @@ TEST_F(OptionsTest, PriceAndRateEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
-        modRegistry::DeleteSection(kApp, "Settings");
+        DeleteStoredSection("Settings");
         LoadSettings();
         auto dialog = Open();
         Box(*dialog, "txtMils").setText(c.price);
