@@ -39,6 +39,7 @@
 #include <QLayout>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -349,6 +350,14 @@ long frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
     return platform::RegistryError::Success;
 }
 
+bool frmMain::UpdateCheckDue() {
+    // A next check more than an hour ahead was set before the clock was put back (a time sync,
+    // a change by hand): waited for, no check would run for as long as the clock went back.
+    const double now = platform::Now();
+    nextUpdateCheck_ = std::min(nextUpdateCheck_, modDate::DateAddEx(QStringLiteral("h"), 1, now));
+    return now > nextUpdateCheck_;
+}
+
 void frmMain::StartLogging() {
     OpenPort();
     publisher.scheduler.ScheduleFirstTimes();
@@ -567,7 +576,7 @@ void frmMain::tmrUpdate_Timer() {
             publisher.scheduler.RunScheduledLogging(t);
             CheckAlarms(t);
         }
-        if (Settings.AutoUpdate && platform::Now() > nextUpdateCheck_) {
+        if (Settings.AutoUpdate && UpdateCheckDue()) {
             nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
             if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
                                                   false)) {

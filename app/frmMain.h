@@ -169,6 +169,9 @@ private:
     // the sections start-up skipped, and writes the Total. False when the stored meters could
     // not be listed or a write failed.
     bool WriteKillAWatts();
+    // Whether the hourly update check is due now; a next check more than an hour ahead
+    // becomes an hour from now first.
+    bool UpdateCheckDue();
     PortSettings CurrentPortSettings() const;
     // "Unable to communicate on COM3: " and the device of the port, or "no device".
     QString PortProblem() const;

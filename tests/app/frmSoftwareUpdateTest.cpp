@@ -332,6 +332,25 @@ TEST_F(SoftwareUpdateTest, TheChecksOfTheRunningProgram) {
     EXPECT_EQ(urls_.Urls, QStringList({"https://example.org/get/pellucor"}));
 }
 
+TEST_F(SoftwareUpdateTest, AClockPutBackChecksAnHourAfterItsNewTime) {
+    Serve(File("2.0", {}));
+    window_ = std::make_unique<frmMain>();
+    EXPECT_TRUE(modMain::StartProgram(*window_));
+    frmMain& w = *window_;
+    ASSERT_EQ(server_.Requests().size(), 1u);
+
+    // A time sync puts the clock back a day: the next check comes an hour after the new time.
+    clock_.Set(clock_.now() - 1, clock_.tick());
+    w.tmrUpdate_Timer();
+    clock_.Advance(3600 * 1000);
+    w.tmrUpdate_Timer();
+    EXPECT_EQ(server_.Requests().size(), 1u);
+    clock_.Advance(1000);
+    Serve(File("2.0", {}));
+    w.tmrUpdate_Timer();
+    EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
 TEST_F(SoftwareUpdateTest, NoCheckWithoutAutoUpdateButFromTheHelpMenu) {
     StoreSetting("AutoUpdate", "False");
     window_ = std::make_unique<frmMain>();
