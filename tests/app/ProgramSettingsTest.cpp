@@ -51,7 +51,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     // The log goes to the user's data folder, which is there to write to.
     EXPECT_EQ(Settings.CSVFilename, dataHome.path() + "/Brackwen/Pellucor/pellucor.csv");
     EXPECT_TRUE(QFileInfo(dataHome.path() + "/Brackwen/Pellucor").isDir());
-    EXPECT_EQ(Settings.PachubeFeedURL, "http://www.pachube.com/api/feeds/1234.xml");
+    EXPECT_EQ(Settings.PachubeFeedURL, "https://www.pachube.com/api/feeds/1234.xml");
     // Each default under its stored name, as the exit writes it.
     QString notes;
     EXPECT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
@@ -74,7 +74,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
         {"CSVInterval", "300"},
         {"LogToPachube", "False"},
         {"PachubeInterval", "300"},
-        {"PachubeFeedURL", "http://www.pachube.com/api/feeds/1234.xml"},
+        {"PachubeFeedURL", "https://www.pachube.com/api/feeds/1234.xml"},
         {"LogToGoogle", "False"},
         {"GoogleInterval", "300"},
         {"GoogleDocName", "pellucor"},
@@ -106,11 +106,10 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
 }
 
 TEST(ProgramSettings, ExampleFeedComesFromTheHostTable) {
-    TestHttpServer plain;
     TestHttpServer tls(TestHttpServer::Security::Tls);
     {
-        ScopedServiceHosts hosts(plain, tls);
-        EXPECT_EQ(ProgramSettings::Defaults().PachubeFeedURL, plain.Url("/api/feeds/1234.xml"));
+        ScopedServiceHosts hosts(tls);
+        EXPECT_EQ(ProgramSettings::Defaults().PachubeFeedURL, tls.Url("/api/feeds/1234.xml"));
         EXPECT_EQ(ServiceHosts::Current().Twitter, tls.BaseUrl());
     }
     EXPECT_TRUE(ServiceHosts::Current() == ServiceHosts::BuiltIn());

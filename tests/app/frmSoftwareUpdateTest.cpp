@@ -83,7 +83,7 @@ protected:
     TestHttpServer plain_;
     std::unique_ptr<TestHttpServer> tls_ = ServerOnAPortWithoutErrorCodes();
     TestHttpServer& server_ = *tls_;
-    ScopedServiceHosts hosts_{plain_, server_};
+    ScopedServiceHosts hosts_{server_};
     OpenedUrls urls_;
 };
 
