@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 
 #include <unistd.h>
@@ -53,6 +54,21 @@ protected:
         EXPECT_EQ(StoredSetting("AlwaysOnTop"), "<missing>");
     }
     QString StorePath() const { return platform::RegistryStorePath(); }
+    // A start-up that the store fails is told, and loads nothing. Once EndFault has made the
+    // store work again, the saves of that run replace no meter, and no setting either.
+    void ExpectAFailedStartUpToLeaveTheStore(const std::function<void()>& endFault) {
+        boxes_.Answer(platform::vbOK);
+        frmMain& w = Start();
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
+            << boxes_.Shown()[0].text.toStdString();
+        EXPECT_EQ(w.colKillAWatts().Count(), 0);
+        endFault();
+        w.SetAlwaysOnTop(true);
+        EXPECT_TRUE(w.SaveKillAWatts());
+        ASSERT_TRUE(w.Unload(vbAppWindows));
+        ExpectEarlierRunStored();
+    }
 };
 
 TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
@@ -80,19 +96,8 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
 TEST_F(MainWindowStoreTest, AStoreLockedAtStartUpKeepsItsMeters) {
     StoreEarlierRun();
     StoreFaults::HeldLock lock;
-    boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
-    ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
-        << boxes_.Shown()[0].text.toStdString();
-    EXPECT_EQ(w.colKillAWatts().Count(), 0);
-    // The other program is done: the store takes writes again, but this run read no meters,
-    // so it replaces none, and no settings either.
-    lock.Release();
-    w.SetAlwaysOnTop(true);
-    EXPECT_TRUE(w.SaveKillAWatts());
-    ASSERT_TRUE(w.Unload(vbAppWindows));
-    ExpectEarlierRunStored();
+    // The other program is done: the store takes writes again.
+    ExpectAFailedStartUpToLeaveTheStore([&] { lock.Release(); });
     EXPECT_TRUE(SectionStored("WindowSettings"));
 }
 
@@ -222,18 +227,9 @@ TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
 
 TEST_F(MainWindowStoreTest, AListingThatFailsAtStartUpKeepsTheStoredMeters) {
     StoreEarlierRun();
+    // Without the whole list, the saves would drop the meters not loaded.
     std::optional<StoreFaults::FailingListings> failing(std::in_place);
-    boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
-    ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
-        << boxes_.Shown()[0].text.toStdString();
-    EXPECT_EQ(w.colKillAWatts().Count(), 0);
-    // The store lists again: this run, which loaded no meter, replaces none.
-    failing.reset();
-    EXPECT_TRUE(w.SaveKillAWatts());
-    ASSERT_TRUE(w.Unload(vbAppWindows));
-    ExpectEarlierRunStored();
+    ExpectAFailedStartUpToLeaveTheStore([&] { failing.reset(); });
 }
 
 TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {

@@ -336,19 +336,21 @@ TEST_F(SoftwareUpdateTest, AClockPutBackChecksAnHourAfterItsNewTime) {
     Serve(File("2.0", {}));
     window_ = std::make_unique<frmMain>();
     EXPECT_TRUE(modMain::StartProgram(*window_));
-    frmMain& w = *window_;
     ASSERT_EQ(server_.Requests().size(), 1u);
 
-    // A time sync puts the clock back a day: the next check comes an hour after the new time.
+    // A time sync puts the clock back a day: the next check comes an hour after the new time,
+    // not a day and an hour later.
     clock_.Set(clock_.now() - 1, clock_.tick());
-    w.tmrUpdate_Timer();
-    clock_.Advance(3600 * 1000);
-    w.tmrUpdate_Timer();
-    EXPECT_EQ(server_.Requests().size(), 1u);
-    clock_.Advance(1000);
     Serve(File("2.0", {}));
-    w.tmrUpdate_Timer();
-    EXPECT_EQ(server_.Requests().size(), 2u);
+    const struct {
+        int64_t seconds;  // since the tick before
+        size_t requests;
+    } ticks[] = {{0, 1}, {3600, 1}, {1, 2}};
+    for (const auto& t : ticks) {
+        clock_.Advance(t.seconds * 1000);
+        window_->tmrUpdate_Timer();
+        EXPECT_EQ(server_.Requests().size(), t.requests) << t.seconds;
+    }
 }
 
 TEST_F(SoftwareUpdateTest, NoCheckWithoutAutoUpdateButFromTheHelpMenu) {
