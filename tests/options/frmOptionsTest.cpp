@@ -467,6 +467,40 @@ TEST_F(OptionsTest, PriceAndRateEntries) {
     }
 }
 
+TEST_F(OptionsTest, RatesLeftAloneAreWrittenBackAsStored) {
+    const struct {
+        const char* locale;
+        const char* price;
+        const char* rate;
+    } cases[] = {{"en_US", "$0.123456", "0.123456"}, {"de_DE", "0,123456\u00A0€", "0,123456"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        RegionalSettings::ScopedLocale pin(c.locale);
+        StoreSetting("Mils", "0.123456");
+        StoreSetting("CO2perKWh", "0.123456");
+        LoadSettings();
+        auto dialog = Open();
+        // Every stored decimal is shown, and OK with the boxes as they are rounds nothing.
+        EXPECT_EQ(Box(*dialog, "txtMils").text(), QString::fromUtf8(c.price));
+        EXPECT_EQ(Box(*dialog, "txtCO2").text(), c.rate);
+        Click(*dialog, "cmdOK");
+        EXPECT_EQ(StoredSetting("Mils"), "0.123456");
+        EXPECT_EQ(StoredSetting("CO2perKWh"), "0.123456");
+    }
+
+    // Typed, a price has four decimals and a rate what was typed; the next load shows them so.
+    LoadSettings();
+    auto dialog = Open();
+    Box(*dialog, "txtMils").setText("0.654321");
+    Box(*dialog, "txtCO2").setText("0.654321");
+    Click(*dialog, "cmdOK");
+    EXPECT_EQ(StoredSetting("Mils"), "0.6543");
+    EXPECT_EQ(StoredSetting("CO2perKWh"), "0.654321");
+    dialog = Open();
+    EXPECT_EQ(Box(*dialog, "txtMils").text(), "$0.6543");
+    EXPECT_EQ(Box(*dialog, "txtCO2").text(), "0.654321");
+}
+
 TEST_F(OptionsTest, RunAtStartupWritesTheUsersAutostartEntry) {
     LoadSettings();
     auto dialog = Open();
