@@ -26,7 +26,7 @@ struct ProgramSettings {
     int32_t CSVInterval = 300;  // seconds
     bool LogToPachube = false;
     int32_t PachubeInterval = 300;
-    QString PachubeFeedURL = QStringLiteral("http://www.pachube.com/api/feeds/1234.xml");
+    QString PachubeFeedURL;  // the host table's example feed: see Defaults()
     QString PachubeAPIKey = QStringLiteral("Your Pachube feed API Key should be pasted here...");
     bool LogToGoogle = false;
     QString GoogleUsername;

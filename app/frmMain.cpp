@@ -39,6 +39,7 @@
 #include <QLayout>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -274,7 +275,7 @@ void frmMain::Form_Load() {
             // an empty one: its meters and settings must not be overwritten by the saves.
             platform::RegistryTransaction read;
             report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
-            LoadKillAWatts(failures, skipped);
+            const long unlisted = LoadKillAWatts(failures, skipped);
             totalKillAWatt_ = std::make_shared<clsKillAWatt>();
             QString totalFailure;
             if (!totalKillAWatt_->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
@@ -290,7 +291,8 @@ void frmMain::Form_Load() {
             SetTotalUnit(
                 ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
             modForm::LoadWindowSettings(this, modForm::vbNormal);
-            if (const long error = read.Commit()) {
+            const long committed = read.Commit();
+            if (const long error = unlisted ? unlisted : committed) {
                 storeUnread_ = true;
                 failures = StoreUnreadable(error);
             }
@@ -323,12 +325,13 @@ void frmMain::Form_Load() {
     loading_ = false;
 }
 
-void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
+long frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
     QStringList subkeys;
-    if (!modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                  QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
-                                  subkeys))
-        return;
+    // No section yet is a first start; a list cut short would have the saves drop the rest.
+    if (const long error = modRegistry::ListRegKeys(
+            modRegistry::HKEY_CURRENT_USER,
+            QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys))
+        return error;
     for (const QString& subkey : subkeys) {
         auto meter = std::make_shared<clsKillAWatt>();
         QString failure;
@@ -344,6 +347,15 @@ void frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
         }
         colKillAWatts_.Add(meter, key);
     }
+    return platform::RegistryError::Success;
+}
+
+bool frmMain::UpdateCheckDue() {
+    // A next check more than an hour ahead was set before the clock was put back (a time sync,
+    // a change by hand): waited for, no check would run for as long as the clock went back.
+    const double now = platform::Now();
+    nextUpdateCheck_ = std::min(nextUpdateCheck_, modDate::DateAddEx(QStringLiteral("h"), 1, now));
+    return now > nextUpdateCheck_;
 }
 
 void frmMain::StartLogging() {
@@ -429,10 +441,13 @@ bool frmMain::WriteKillAWatts() {
     const QString app = platform::ProgramTitle();
     bool written = true;
     // The stored meters go, but for the ones start-up could not load; the meters of this run
-    // are written anew, each under a subkey of its own.
+    // are written anew, each under a subkey of its own. Without the whole list of what is
+    // stored, a removed meter would stay: the save fails instead. No section is no meter.
     QStringList stored;
-    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                             modRegistry::GetKeyPath(app, kMeterSection), stored);
+    if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                 modRegistry::GetKeyPath(app, kMeterSection),
+                                 stored) != platform::RegistryError::Success)
+        return false;
     for (const QString& subkey : stored) {
         if (skippedSubkeys_.contains(subkey)) continue;  // both names as the store lists them
         written =
@@ -561,7 +576,7 @@ void frmMain::tmrUpdate_Timer() {
             publisher.scheduler.RunScheduledLogging(t);
             CheckAlarms(t);
         }
-        if (Settings.AutoUpdate && platform::Now() > nextUpdateCheck_) {
+        if (Settings.AutoUpdate && UpdateCheckDue()) {
             nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
             if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
                                                   false)) {

@@ -162,11 +162,16 @@ private:
     void BuildKillAWattTabs();
     void InitTotalKillAWatt();
     // Loads every stored meter into the collection; a meter whose address another one has is
-    // not loaded, its section remembered and its name and address added to Skipped.
-    void LoadKillAWatts(QString& failures, QStringList& skipped);
+    // not loaded, its section remembered and its name and address added to Skipped. The
+    // store's error when the stored meters could not be listed (then none is loaded), else 0.
+    long LoadKillAWatts(QString& failures, QStringList& skipped);
     // Inside the caller's transaction: replaces the stored meters by the collection, keeping
-    // the sections start-up skipped, and writes the Total. False when a write failed.
+    // the sections start-up skipped, and writes the Total. False when the stored meters could
+    // not be listed or a write failed.
     bool WriteKillAWatts();
+    // Whether the hourly update check is due now; a next check more than an hour ahead
+    // becomes an hour from now first.
+    bool UpdateCheckDue();
     PortSettings CurrentPortSettings() const;
     // "Unable to communicate on COM3: " and the device of the port, or "no device".
     QString PortProblem() const;

@@ -177,7 +177,8 @@ void frmSoftwareUpdate::Check(const QString& url, bool finalOnly, bool notifyUpT
         if (baseline.isEmpty()) baseline = running;
         // A skipped version stops mattering once a later one runs.
         if (modVersion::IsNewerVersion(running, baseline, false)) {
-            modRegistry::DeleteSetting(app, kSection, kSkipVersion);
+            // A value that stays does no harm: the running version outdoes it at every check.
+            static_cast<void>(modRegistry::DeleteSetting(app, kSection, kSkipVersion));
             baseline = running;
         }
         if (modVersion::IsNewerVersion(ReleaseVersion, baseline, finalOnly)) {
@@ -231,7 +232,14 @@ void frmSoftwareUpdate::cmdCancel_Click() {
 }
 
 void frmSoftwareUpdate::cmdSkipThisVersion_Click() {
-    modRegistry::SaveSetting(platform::ProgramTitle(), kSection, kSkipVersion, ReleaseVersion);
+    if (!modRegistry::SaveSetting(platform::ProgramTitle(), kSection, kSkipVersion,
+                                  ReleaseVersion)) {
+        modMsgBox::ShowMessage(platform::ProgramTitle() +
+                                   QStringLiteral(" could not store the version to skip; it will "
+                                                  "be offered again."),
+                               platform::vbExclamation | platform::vbOKOnly,
+                               QStringLiteral("Error!"));
+    }
     DownloadChosen = false;
     reject();
 }

@@ -34,7 +34,9 @@ std::vector<clsKillAWatt> FullMeters() {
 
 void SaveAll(const std::vector<clsKillAWatt>& meters) {
     platform::RegistryTransaction transaction;
-    modRegistry::DeleteSection(QStringLiteral("Pellucor"), QStringLiteral("KillAWatts"));
+    // Either answer will do: the section is missing before the first save.
+    static_cast<void>(
+        modRegistry::DeleteSection(QStringLiteral("Pellucor"), QStringLiteral("KillAWatts")));
     for (const clsKillAWatt& m : meters) m.SaveSettings(QStringLiteral("KillAWatts\\") + m.Name());
     transaction.Commit();
 }
@@ -52,9 +54,12 @@ void BM_LoadFiftyMeters(benchmark::State& state) {
     for (auto _ : state) {
         platform::RegistryTransaction transaction;
         QStringList subkeys;
-        modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                 QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
-                                 subkeys);
+        if (!modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                      QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
+                                      subkeys)) {
+            state.SkipWithError("the saved meters are not listed");
+            break;
+        }
         for (const QString& subkey : subkeys) {
             clsKillAWatt m;
             m.LoadSettings(QStringLiteral("KillAWatts\\") + subkey);

@@ -74,7 +74,10 @@ void BM_ListWideKey(benchmark::State& state) {
     const QString path = kWide.path;
     for (auto _ : state) {
         QStringList subkeys;
-        modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, path, subkeys);
+        if (!modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER, path, subkeys)) {
+            state.SkipWithError("the wide key is not listed");
+            break;
+        }
         benchmark::DoNotOptimize(subkeys);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

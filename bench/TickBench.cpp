@@ -19,8 +19,11 @@ namespace {
 void BM_TickWithFiftyMeters(benchmark::State& state) {
     ScopedRegistryStore store;
     platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
-    modRegistry::SaveSetting("Pellucor", "Settings", "DemoMode", "True");
-    modRegistry::SaveSetting("Pellucor", "Settings", "AutoUpdate", "False");
+    if (!modRegistry::SaveSetting("Pellucor", "Settings", "DemoMode", "True") ||
+        !modRegistry::SaveSetting("Pellucor", "Settings", "AutoUpdate", "False")) {
+        state.SkipWithError("the store refused the settings");
+        return;
+    }
     for (int n = 0; n < 50; ++n) {
         clsKillAWatt meter;
         meter.SetName(QStringLiteral("Appliance %1").arg(n));

@@ -11,6 +11,7 @@
 #include "support/modFile.h"
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
+#include "support/modTextBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -386,8 +387,7 @@ void frmOptions::Form_Load() {
     // The state's rates go into the boxes first; the stored price and rate replace them.
     SelectPosition(*cboServiceState, s.ServiceState);
     cboServiceState_Click();
-    txtMils->setText(modFormatting::FormatCurrencyAuto(s.Mils, 4));
-    txtCO2->setText(modFormatting::FormatNumberAuto(s.CO2perKWh, 4));
+    ShowRates(s.Mils, s.CO2perKWh);
 
     chkLogToCSV->setChecked(s.LogToCSV);
     cboCSVInterval->setCurrentIndex(FindItemData(*cboCSVInterval, s.CSVInterval));
@@ -424,8 +424,18 @@ void frmOptions::cboServiceState_Click() {
     const modStateRates::StateRate* row =
         modStateRates::StateRateAt(cboServiceState->currentIndex());
     if (!row) return;
-    txtMils->setText(modFormatting::FormatCurrencyAuto(row->Mils, 4));
-    txtCO2->setText(modFormatting::FormatNumberAuto(row->CO2perKWh, 4));
+    ShowRates(row->Mils, row->CO2perKWh);
+}
+
+void frmOptions::ShowRates(double mils, double co2perKWh) {
+    // Four decimals, or as many as the stored value has: the box shows what is stored.
+    constexpr int32_t kDecimals = 4;
+    shownMils_.Show(
+        *txtMils, mils,
+        modFormatting::FormatCurrencyAuto(mils, modTextBox::DecimalsToShow(mils, kDecimals)));
+    shownCO2_.Show(*txtCO2, co2perKWh,
+                   modFormatting::FormatNumberAuto(
+                       co2perKWh, modTextBox::DecimalsToShow(co2perKWh, kDecimals)));
 }
 
 void frmOptions::cmdSetCSVFilename_Click() {
@@ -485,10 +495,18 @@ void frmOptions::cmdOK_Click() {
 
     if (cboServiceState->currentIndex() >= 0)
         s.ServiceState = static_cast<int16_t>(cboServiceState->currentIndex());
-    if (const std::optional<double> price = RegionalSettings::ReadCurrencyText(txtMils->text()))
+    if (const std::optional<double> shown = shownMils_.Untouched(*txtMils)) {
+        s.Mils = *shown;
+    } else if (const std::optional<double> price =
+                   RegionalSettings::ReadCurrencyText(txtMils->text())) {
         s.Mils = std::nearbyint(*price * 10000) / 10000;  // an amount of money has four decimals
-    if (const std::optional<double> rate = RegionalSettings::ReadNumberText(txtCO2->text()))
+    }
+    if (const std::optional<double> shown = shownCO2_.Untouched(*txtCO2)) {
+        s.CO2perKWh = *shown;
+    } else if (const std::optional<double> rate =
+                   RegionalSettings::ReadNumberText(txtCO2->text())) {
         s.CO2perKWh = *rate;
+    }
     SaveNamedSettings({"ServiceState", "Mils", "CO2perKWh"}, notes);
 
     if (keptPath_ != s.CSVFilename) host_.SetWriteCSVHeader(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/modTextBox.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -55,10 +57,15 @@ private:
     void Form_Load();
     // The run-at-startup entry as the setting says; a failure is told in a box.
     void ApplyRunAtStartup();
+    // Puts a price and a CO2 rate into their boxes, each with the decimals it needs.
+    void ShowRates(double mils, double co2perKWh);
 
     OptionsHost& host_;
     // The full path of the CSV file; the path box shows it shortened.
     QString keptPath_;
+    // What the price and CO2 boxes were given: a box left as it was gives it back unrounded.
+    modTextBox::ShownNumber shownMils_;
+    modTextBox::ShownNumber shownCO2_;
 
     platform::TabStrip* tabOptions;
     std::array<platform::ElasticPanel*, 6> elaOptions;

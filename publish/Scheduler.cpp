@@ -60,6 +60,14 @@ double Stamp(const QString& unit, int32_t interval, double next, double when) {
     return next;
 }
 
+// Whether Next lies more than one interval after When: no boundary after When can, so it was
+// set before the clock was put back (a time sync, a change by hand, the end of daylight-saving
+// time). Waited for, it would keep the output silent for as long as the clock went back.
+bool AheadOfTheClock(const QString& unit, int32_t interval, double next, double when) {
+    const int64_t ahead = platform::ToMilliseconds(next) - platform::ToMilliseconds(when);
+    return ahead > interval * UnitMilliseconds(unit);
+}
+
 }  // namespace
 
 double NextLogTime(const QString& unit, int32_t interval, double from) {
@@ -93,7 +101,9 @@ void Scheduler::RunScheduledLogging(double when) {
     // a switch turned off meanwhile counts.
     const auto runIfDue = [when](bool enabled, const QString& unit, int32_t interval, double& next,
                                  const std::function<void(double)>& output) {
-        if (!enabled || when < next) return;
+        if (!enabled) return;
+        if (AheadOfTheClock(unit, interval, next, when)) next = NextLogTime(unit, interval, when);
+        if (when < next) return;
         output(Stamp(unit, interval, next, when));
         next = NextLogTime(unit, interval, when);
     };

@@ -22,7 +22,9 @@ double LastLogTime(const QString& unit, int32_t interval, double when);
 // and the tick's time has reached its next time. It runs stamped with that next time, or, when
 // the tick comes one interval or more late, with the latest boundary before the tick (once:
 // missed boundaries are not made up); then its next time becomes the first boundary after the
-// tick's time, whatever the output answered and however long it took.
+// tick's time, whatever the output answered and however long it took. A next time more than
+// one interval after the tick's time (the clock was put back) becomes the first boundary after
+// the tick's time as well, before the output is looked at.
 class Scheduler {
 public:
     Scheduler(PublishHost& host, CSVLog& csv, OnlineServices& services);

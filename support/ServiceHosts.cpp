@@ -20,7 +20,7 @@ ServiceHostTable BuiltIn() {
     table.GooglePowerMeter = QStringLiteral("https://www.google.com");
     table.GoogleCalendar = QStringLiteral("https://www.google.com");
     table.Twitter = QStringLiteral("https://twitter.com");
-    table.PachubeFeed = QStringLiteral("http://www.pachube.com/api/feeds/1234.xml");
+    table.PachubeFeed = QStringLiteral("https://www.pachube.com/api/feeds/1234.xml");
     table.UpdateServer = QStringLiteral("https://www.brackwen.com");
     return table;
 }

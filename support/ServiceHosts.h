@@ -12,7 +12,7 @@ struct ServiceHostTable {
     QString GooglePowerMeter;    // the measurement feeds, https
     QString GoogleCalendar;      // the calendar feeds, https
     QString Twitter;             // the status updates, https
-    QString PachubeFeed;         // the example feed a first start offers (a whole address)
+    QString PachubeFeed;         // the example feed a first start offers (a whole address), https
     QString UpdateServer;        // the maker's web site: update information, help, home page
 
     bool operator==(const ServiceHostTable&) const = default;

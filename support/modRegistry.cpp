@@ -41,9 +41,22 @@ bool RemoveValue(uint32_t root, const QString& path, const QString& name) {
     return key.DeleteValue(name) == Success;
 }
 
+// Appends the key's subkey names in order; the answer that ended the listing is NoMoreItems
+// at its end, anything else a failure part-way.
+long AppendSubKeys(const RegistryKey& key, QStringList& keys) {
+    QString name;
+    uint32_t index = 0;
+    long result = Success;
+    while ((result = key.EnumKey(index++, name)) == Success) keys.append(UpToNul(name));
+    return result;
+}
+
+// The names DeleteSection removes. A listing that fails leaves its keys in place, and the
+// keys above them then cannot be deleted either (a key with subkeys stays), so the deletion
+// of the section itself still tells whether everything went.
 QStringList SubKeys(const QString& path) {
     QStringList keys;
-    EnumRegKeys(HKEY_CURRENT_USER, path, keys);
+    static_cast<void>(EnumRegKeys(HKEY_CURRENT_USER, path, keys));
     return keys;
 }
 
@@ -81,19 +94,22 @@ bool DeleteSetting(const QString& appName, const QString& section, const QString
 }
 
 bool DeleteSection(const QString& appName, const QString& section) {
-    // Three levels below the section, each level's names collected before any is deleted;
-    // the results of the inner deletions do not matter, the section's own one does.
+    // Three levels below the section, each level's names collected before any is deleted.
     const auto path = [&](const QString& below) {
         return GetKeyPath(appName, section.isEmpty() ? below : section + u'\\' + below);
+    };
+    // The inner deletions need no look: a key that stays keeps every key above it, so the
+    // section's own deletion, the answer, fails as well.
+    const auto remove = [](const QString& key) {
+        static_cast<void>(DeleteRegKey(HKEY_CURRENT_USER, key));
     };
     for (const QString& s1 : SubKeys(GetKeyPath(appName, section))) {
         for (const QString& s2 : SubKeys(path(s1))) {
             const QString level2 = s1 + u'\\' + s2;
-            for (const QString& s3 : SubKeys(path(level2)))
-                DeleteRegKey(HKEY_CURRENT_USER, path(level2 + u'\\' + s3));
-            DeleteRegKey(HKEY_CURRENT_USER, path(level2));
+            for (const QString& s3 : SubKeys(path(level2))) remove(path(level2 + u'\\' + s3));
+            remove(path(level2));
         }
-        DeleteRegKey(HKEY_CURRENT_USER, path(s1));
+        remove(path(s1));
     }
     return DeleteRegKey(HKEY_CURRENT_USER, GetKeyPath(appName, section));
 }
@@ -111,15 +127,17 @@ void ConvertSettings(const QString& appName, bool overwrite) {
         !EnumRegKeys(HKEY_CURRENT_USER, legacy, sections))
         return;
     // One unit: a copy cut short would leave the program's key in place, and no later start
-    // would copy the rest.
+    // would copy the rest. A section that cannot be read or a value that cannot be written
+    // ends the copy uncommitted, and so does a failed commit: the next start tries again.
     platform::RegistryTransaction transaction;
     for (const QString& section : sections) {
         QStringList names;
         QMap<QString, QString> values;
-        if (!EnumRegValues(HKEY_CURRENT_USER, legacy + u'\\' + section, names, values)) continue;
-        for (const QString& name : names) SaveSetting(app, section, name, values.value(name));
+        if (!EnumRegValues(HKEY_CURRENT_USER, legacy + u'\\' + section, names, values)) return;
+        for (const QString& name : names)
+            if (!SaveSetting(app, section, name, values.value(name))) return;
     }
-    transaction.Commit();
+    static_cast<void>(transaction.Commit());
 }
 
 bool RegKeyExists(uint32_t root, const QString& path) {
@@ -131,10 +149,24 @@ bool EnumRegKeys(uint32_t root, const QString& path, QStringList& keys) {
     RegistryKey key;
     if (RegistryKey::Open(root, path, platform::KEY_READ, key) != Success) return false;
     keys.clear();
-    QString name;
-    for (uint32_t index = 0; key.EnumKey(index, name) == Success; ++index)
-        keys.append(UpToNul(name));
+    // Any answer ends the list, its end or a failure alike: the names found so far are it.
+    static_cast<void>(AppendSubKeys(key, keys));
     return !keys.isEmpty();
+}
+
+long ListRegKeys(uint32_t root, const QString& path, QStringList& keys) {
+    RegistryKey key;
+    const long opened = RegistryKey::Open(root, path, platform::KEY_READ, key);
+    if (opened == platform::RegistryError::FileNotFound) {
+        keys.clear();
+        return Success;
+    }
+    if (opened != Success) return opened;
+    QStringList names;
+    const long ended = AppendSubKeys(key, names);
+    if (ended != platform::RegistryError::NoMoreItems) return ended;
+    keys = names;
+    return Success;
 }
 
 bool EnumRegValues(uint32_t root, const QString& path, QStringList& names,

@@ -33,33 +33,42 @@ QString GetKeyPath(const QString& appName, const QString& section);
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
                    const QString& defaultValue);
 // Writes the text form of Value as REG_SZ, creating the section and every key above it.
-bool SaveSetting(const QString& appName, const QString& section, const QString& key,
-                 const QVariant& value);
-bool DeleteSetting(const QString& appName, const QString& section, const QString& key);
+[[nodiscard]] bool SaveSetting(const QString& appName, const QString& section, const QString& key,
+                               const QVariant& value);
+[[nodiscard]] bool DeleteSetting(const QString& appName, const QString& section,
+                                 const QString& key);
 // Removes the section with its values and up to three levels of subkeys; true when the
 // section's own key was deleted.
-bool DeleteSection(const QString& appName, const QString& section);
-bool SectionExists(const QString& appName, const QString& section);
+[[nodiscard]] bool DeleteSection(const QString& appName, const QString& section);
+[[nodiscard]] bool SectionExists(const QString& appName, const QString& section);
 // Copies the sections of the legacy settings area into the program's key, once: only while
-// the program's key does not exist yet (or always, with Overwrite).
+// the program's key does not exist yet (or always, with Overwrite). A copy that cannot be
+// made whole leaves nothing behind, so the next start tries again.
 void ConvertSettings(const QString& appName, bool overwrite);
 
-bool RegKeyExists(uint32_t root, const QString& path);
+[[nodiscard]] bool RegKeyExists(uint32_t root, const QString& path);
 // The subkeys in sorted order; true when there was at least one. Keys is left as it was when
-// the key cannot be opened.
-bool EnumRegKeys(uint32_t root, const QString& path, QStringList& keys);
+// the key cannot be opened. A key that is missing, one without subkeys and a store that fails
+// all answer false: ListRegKeys tells them apart.
+[[nodiscard]] bool EnumRegKeys(uint32_t root, const QString& path, QStringList& keys);
+// The subkeys in sorted order, for a caller that must know the list is whole: 0 (Success) with
+// the names, none for a key that is missing or has no subkeys; otherwise the store's error
+// (platform::RegistryError), and Keys is left as it was.
+[[nodiscard]] long ListRegKeys(uint32_t root, const QString& path, QStringList& keys);
 // The REG_SZ values in creation order: their names in Names and their texts in Values keyed
 // by those names. True when the key could be opened.
-bool EnumRegValues(uint32_t root, const QString& path, QStringList& names,
-                   QMap<QString, QString>& values);
+[[nodiscard]] bool EnumRegValues(uint32_t root, const QString& path, QStringList& names,
+                                 QMap<QString, QString>& values);
 // REG_SZ and REG_MULTI_SZ as text without the terminating NUL, REG_EXPAND_SZ as text with
 // it, REG_DWORD and REG_DWORD_BIG_ENDIAN as qint32 of the bytes as stored, anything else as
 // QByteArray. Value is unchanged when the value cannot be read.
-bool QueryRegValue(uint32_t root, const QString& path, const QString& name, QVariant& value);
-bool SetRegString(uint32_t root, const QString& path, const QString& name, const QVariant& value);
-bool DeleteRegValue(uint32_t root, const QString& path, const QString& name);
+[[nodiscard]] bool QueryRegValue(uint32_t root, const QString& path, const QString& name,
+                                 QVariant& value);
+[[nodiscard]] bool SetRegString(uint32_t root, const QString& path, const QString& name,
+                                const QVariant& value);
+[[nodiscard]] bool DeleteRegValue(uint32_t root, const QString& path, const QString& name);
 // Deletes a key that has no subkeys.
-bool DeleteRegKey(uint32_t root, const QString& path);
-bool IsWindowsNT();
+[[nodiscard]] bool DeleteRegKey(uint32_t root, const QString& path);
+[[nodiscard]] bool IsWindowsNT();
 
 }  // namespace modRegistry

@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace modTextBox {
 
 namespace {
 
 constexpr int16_t kBackspace = 8;
 constexpr int16_t kEnter = 13;
+// The significant digits of a stored number.
+constexpr int kStoredDigits = 15;
 
 class NumericKeyFilter : public QObject {
 public:
@@ -73,6 +77,29 @@ std::optional<double> ReadNumericText(const QString& text, bool allowDecimal, bo
 
 void InstallNumericKeyFilter(QLineEdit* box, bool allowDecimal, bool allowExponent) {
     box->installEventFilter(new NumericKeyFilter(box, allowDecimal, allowExponent));
+}
+
+int32_t DecimalsToShow(double value, int32_t minimum) {
+    if (!std::isfinite(value) || value == 0) return minimum;
+    // QString's own number texts are the C locale's, whatever the user's or the C library's.
+    const double stored = QString::number(value, 'g', kStoredDigits).toDouble();
+    // The decimal at which the stored digits end; beyond it nothing is left to show.
+    const auto last =
+        static_cast<int32_t>(kStoredDigits - 1 - std::floor(std::log10(std::fabs(stored))));
+    int32_t decimals = minimum;
+    while (decimals < last && QString::number(value, 'f', decimals).toDouble() != stored)
+        ++decimals;
+    return decimals;
+}
+
+void ShownNumber::Show(QLineEdit& box, double value, const QString& text) {
+    box.setText(text);
+    value_ = value;
+    text_ = text;
+}
+
+std::optional<double> ShownNumber::Untouched(const QLineEdit& box) const {
+    return box.text() == text_ ? value_ : std::nullopt;
 }
 
 }  // namespace modTextBox

@@ -26,4 +26,23 @@ std::optional<double> ReadNumericText(const QString& text, bool allowDecimal, bo
 // (arrows, Delete, Enter, shortcuts such as paste) keep their usual meaning.
 void InstallNumericKeyFilter(QLineEdit* box, bool allowDecimal, bool allowExponent);
 
+// The decimals that show Value as the store keeps it (15 significant digits, trailing zeros
+// dropped), and never fewer than Minimum: 0.1251 with 4 gives 4, 0.123456 gives 6.
+int32_t DecimalsToShow(double value, int32_t minimum);
+
+// The number the program last put into a box, kept with the text that shows it: while the box
+// still holds that text the user has not changed it, and the number is taken back as it was
+// given, never as its text reads back (rounded to the decimals shown, or by the reader's rule).
+class ShownNumber {
+public:
+    // Puts Text, which shows Value, into Box.
+    void Show(QLineEdit& box, double value, const QString& text);
+    // The value last shown while Box holds its text still; nothing once the text was changed.
+    std::optional<double> Untouched(const QLineEdit& box) const;
+
+private:
+    std::optional<double> value_;
+    QString text_;
+};
+
 }  // namespace modTextBox

@@ -5,6 +5,7 @@
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
+#include "platform/Registry.h"
 #include "platform/StatusBar.h"
 #include "tests/fixtures/TestHttpServer.h"
 
@@ -99,7 +100,8 @@ std::shared_ptr<clsKillAWatt> MainWindowTest::StoreMeter(const QString& name, in
 }
 
 void MainWindowTest::StoreSetting(const QString& name, const QString& text) {
-    modRegistry::SaveSetting(kApp, QStringLiteral("Settings"), name, text);
+    EXPECT_TRUE(modRegistry::SaveSetting(kApp, QStringLiteral("Settings"), name, text))
+        << name.toStdString();
 }
 
 QString MainWindowTest::StoredSetting(const QString& name) {
@@ -111,10 +113,17 @@ bool MainWindowTest::SectionStored(const QString& section) {
     return modRegistry::SectionExists(kApp, section);
 }
 
+void MainWindowTest::DeleteStoredSection(const QString& section) {
+    static_cast<void>(modRegistry::DeleteSection(kApp, section));  // false when it was not there
+    EXPECT_FALSE(SectionStored(section)) << section.toStdString();
+}
+
 QStringList MainWindowTest::StoredMeterKeys() {
     QStringList keys;
-    modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                             QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), keys);
+    EXPECT_EQ(
+        modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                 QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), keys),
+        platform::RegistryError::Success);
     return keys;
 }
 
@@ -142,7 +151,7 @@ frmMain& MainWindowTest::Start() {
 }
 
 frmMain& MainWindowTest::StartWith(int meters, bool demo) {
-    modRegistry::DeleteSection(kApp, QStringLiteral("KillAWatts"));
+    DeleteStoredSection(QStringLiteral("KillAWatts"));
     StoreSetting(QStringLiteral("DemoMode"),
                  demo ? QStringLiteral("True") : QStringLiteral("False"));
     for (int i = 0; i < meters; ++i)

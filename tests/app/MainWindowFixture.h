@@ -99,6 +99,8 @@ protected:
     static void StoreSetting(const QString& name, const QString& text);
     static QString StoredSetting(const QString& name);
     static bool SectionStored(const QString& section);
+    // Removes a stored section with its subkeys; one that was never stored is as gone.
+    static void DeleteStoredSection(const QString& section);
     // The subkeys of "KillAWatts", sorted.
     static QStringList StoredMeterKeys();
     // The meter stored under that subkey; a failure of the test when it is not there.

@@ -27,14 +27,14 @@ QString Stored(const QString& name) {
     return modRegistry::GetSetting(kApp, kSection, name, QStringLiteral("<missing>"));
 }
 void Store(const QString& name, const QString& text) {
-    modRegistry::SaveSetting(kApp, kSection, name, text);
+    EXPECT_TRUE(modRegistry::SaveSetting(kApp, kSection, name, text)) << name.toStdString();
 }
 
 QStringList StoredNames() {
     QStringList names;
     QMap<QString, QString> values;
-    modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER,
-                               "Software\\Brackwen\\Pellucor\\Settings", names, values);
+    EXPECT_TRUE(modRegistry::EnumRegValues(
+        modRegistry::HKEY_CURRENT_USER, "Software\\Brackwen\\Pellucor\\Settings", names, values));
     return names;
 }
 
@@ -52,7 +52,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
     // The log goes to the user's data folder, which is there to write to.
     EXPECT_EQ(Settings.CSVFilename, dataHome.path() + "/Brackwen/Pellucor/pellucor.csv");
     EXPECT_TRUE(QFileInfo(dataHome.path() + "/Brackwen/Pellucor").isDir());
-    EXPECT_EQ(Settings.PachubeFeedURL, "http://www.pachube.com/api/feeds/1234.xml");
+    EXPECT_EQ(Settings.PachubeFeedURL, "https://www.pachube.com/api/feeds/1234.xml");
     // Each default under its stored name, as the exit writes it.
     QString notes;
     EXPECT_TRUE(ProgramSettingsStore::SaveSettings(false, {}, notes));
@@ -75,7 +75,7 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
         {"CSVInterval", "300"},
         {"LogToPachube", "False"},
         {"PachubeInterval", "300"},
-        {"PachubeFeedURL", "http://www.pachube.com/api/feeds/1234.xml"},
+        {"PachubeFeedURL", "https://www.pachube.com/api/feeds/1234.xml"},
         {"LogToGoogle", "False"},
         {"GoogleInterval", "300"},
         {"GoogleDocName", "pellucor"},
@@ -107,11 +107,10 @@ TEST(ProgramSettings, DefaultsOnAnEmptyStore) {
 }
 
 TEST(ProgramSettings, ExampleFeedComesFromTheHostTable) {
-    TestHttpServer plain;
     TestHttpServer tls(TestHttpServer::Security::Tls);
     {
-        ScopedServiceHosts hosts(plain, tls);
-        EXPECT_EQ(ProgramSettings::Defaults().PachubeFeedURL, plain.Url("/api/feeds/1234.xml"));
+        ScopedServiceHosts hosts(tls);
+        EXPECT_EQ(ProgramSettings::Defaults().PachubeFeedURL, tls.Url("/api/feeds/1234.xml"));
         EXPECT_EQ(ServiceHosts::Current().Twitter, tls.BaseUrl());
     }
     EXPECT_TRUE(ServiceHosts::Current() == ServiceHosts::BuiltIn());

@@ -237,8 +237,9 @@ TEST_F(InfoBox, RemembersItsSizeButNotItsPlace) {
     EXPECT_EQ(stored.mid(2),
               (QStringList{QStringLiteral("7500"), QStringLiteral("4500"), QStringLiteral("0")}));
 
-    modRegistry::SaveSetting(QStringLiteral("Pellucor"), QStringLiteral("WindowSettings"),
-                             QStringLiteral("frmInfoBox"), QStringLiteral("0,0,9000,6000,0"));
+    ASSERT_TRUE(
+        modRegistry::SaveSetting(QStringLiteral("Pellucor"), QStringLiteral("WindowSettings"),
+                                 QStringLiteral("frmInfoBox"), QStringLiteral("0,0,9000,6000,0")));
     WithBox(kLog, 2, QString(), [](frmInfoBox* box) {
         EXPECT_EQ(box->size(), QSize(600, 400));
         EXPECT_NE(box->pos(), QPoint(0, 0));  // centred by the platform

@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, ResetButton) {
     }
 
     // No meter: the picture only, no question.
-    modRegistry::DeleteSection("Pellucor", "KillAWatts");
+    DeleteStoredSection("KillAWatts");
     frmMain& w = Start();
     w.elaReset_MouseDown();
     w.elaReset_MouseUp();
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, SessionEndInsideAWaitRunsAfterIt) {
     StoreMeter("Fridge", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        DeleteStoredSection("TotalKillAWatt");
         frmMain& w = Start();
         const auto meter = w.colKillAWatts().Item(1);
         meter->SetUsage(Today, 42);

@@ -109,9 +109,8 @@ TEST_F(MainWindowTest, AlarmIsTweetedByTheTwitterServiceWhenAsked) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     frmMain& w = Start();
-    TestHttpServer plain;
     TestHttpServer tls(TestHttpServer::Security::Tls);
-    ScopedServiceHosts hosts(plain, tls);
+    ScopedServiceHosts hosts(tls);
     ScopedSoundLog sounds;
     Settings.TwitterUsername = "bob";
     Settings.TwitterPassword = "pw";

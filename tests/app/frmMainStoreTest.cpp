@@ -6,12 +6,16 @@
 
 #include "meters/clsKillAWatt.h"
 #include "platform/ProtectedData.h"
+#include "support/modForm.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -50,6 +54,21 @@ protected:
         EXPECT_EQ(StoredSetting("AlwaysOnTop"), "<missing>");
     }
     QString StorePath() const { return platform::RegistryStorePath(); }
+    // A start-up that the store fails is told, and loads nothing. Once EndFault has made the
+    // store work again, the saves of that run replace no meter, and no setting either.
+    void ExpectAFailedStartUpToLeaveTheStore(const std::function<void()>& endFault) {
+        boxes_.Answer(platform::vbOK);
+        frmMain& w = Start();
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
+            << boxes_.Shown()[0].text.toStdString();
+        EXPECT_EQ(w.colKillAWatts().Count(), 0);
+        endFault();
+        w.SetAlwaysOnTop(true);
+        EXPECT_TRUE(w.SaveKillAWatts());
+        ASSERT_TRUE(w.Unload(vbAppWindows));
+        ExpectEarlierRunStored();
+    }
 };
 
 TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
@@ -77,19 +96,8 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
 TEST_F(MainWindowStoreTest, AStoreLockedAtStartUpKeepsItsMeters) {
     StoreEarlierRun();
     StoreFaults::HeldLock lock;
-    boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
-    ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
-        << boxes_.Shown()[0].text.toStdString();
-    EXPECT_EQ(w.colKillAWatts().Count(), 0);
-    // The other program is done: the store takes writes again, but this run read no meters,
-    // so it replaces none, and no settings either.
-    lock.Release();
-    w.SetAlwaysOnTop(true);
-    EXPECT_TRUE(w.SaveKillAWatts());
-    ASSERT_TRUE(w.Unload(vbAppWindows));
-    ExpectEarlierRunStored();
+    // The other program is done: the store takes writes again.
+    ExpectAFailedStartUpToLeaveTheStore([&] { lock.Release(); });
     EXPECT_TRUE(SectionStored("WindowSettings"));
 }
 
@@ -185,6 +193,64 @@ TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
         << boxes_.Shown()[0].text.toStdString();
     ExpectEarlierRunStored();
     EXPECT_FALSE(SectionStored("WindowSettings"));
+}
+
+TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
+    StoreEarlierRun();
+    frmMain& w = Start();
+    ASSERT_EQ(w.colKillAWatts().Count(), 2);
+    // Every section the saves write is there now, so only the listing can fail them.
+    ASSERT_TRUE(w.SaveKillAWatts());
+    ASSERT_TRUE(modForm::SaveWindowSettings(&w));
+    w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
+    Tabs(w).SetCurrentTab(2);
+    boxes_.Answer(platform::vbOK);
+    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    ASSERT_EQ(w.colKillAWatts().Count(), 1);
+
+    {
+        // Without the whole list of stored meters the removed one would stay behind.
+        StoreFaults::FailingListings failing;
+        w.tmrSave_Timer();
+        EXPECT_TRUE(w.ErrorLog().contains("The Kill-A-Watts could not be saved"))
+            << w.ErrorLog().toStdString();
+        boxes_.Answer(platform::vbOK);
+        ASSERT_TRUE(w.Unload(vbFormControlMenu));
+    }
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    EXPECT_EQ(boxes_.Shown()[1].title, "Error!");
+    EXPECT_TRUE(
+        boxes_.Shown()[1].text.contains("Pellucor could not save its settings and Kill-A-Watts"))
+        << boxes_.Shown()[1].text.toStdString();
+    ExpectEarlierRunStored();
+}
+
+TEST_F(MainWindowStoreTest, AListingThatFailsAtStartUpKeepsTheStoredMeters) {
+    StoreEarlierRun();
+    // Without the whole list, the saves would drop the meters not loaded.
+    std::optional<StoreFaults::FailingListings> failing(std::in_place);
+    ExpectAFailedStartUpToLeaveTheStore([&] { failing.reset(); });
+}
+
+TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {
+    // A first start, then a meter section without subkeys (the last meter was removed).
+    for (const bool emptySection : {false, true}) {
+        SCOPED_TRACE(emptySection ? "empty section" : "no section");
+        DeleteStoredSection("TotalKillAWatt");
+        if (emptySection) {
+            platform::RegistryKey key;
+            ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_CURRENT_USER,
+                                                    "Software\\Brackwen\\Pellucor\\KillAWatts",
+                                                    platform::KEY_ALL_ACCESS, key),
+                      platform::RegistryError::Success);
+        }
+        frmMain& w = Start();
+        w.tmrSave_Timer();
+        EXPECT_EQ(w.ErrorLog(), "");
+        EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+        ASSERT_TRUE(w.Unload(vbFormControlMenu));
+        EXPECT_TRUE(boxes_.Shown().empty());
+    }
 }
 
 TEST_F(MainWindowStoreTest, AStopOfTheSystemReportsAFailedSaveWithoutABox) {

@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, StoredMetersGiveTheirTabs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.captions);
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
+        DeleteStoredSection("KillAWatts");
         int16_t address = 1;
         for (const QString& name : c.names) StoreMeter(name, address++);
         frmMain& w = Start();
@@ -151,8 +151,8 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
 TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    modRegistry::SaveSetting("Pellucor", "KillAWatts\\Lamp", "NominalVoltage",
-                             QStringLiteral("lots"));
+    ASSERT_TRUE(modRegistry::SaveSetting("Pellucor", "KillAWatts\\Lamp", "NominalVoltage",
+                                         QStringLiteral("lots")));
     StoreSetting("PortNum", "three");
     StoreSetting("TotalUnit", "x");
     StoreSetting("CurrentUnit", "2");
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, CloseBoxWithoutATrayHostUnloadsTheProgram) {
     for (const bool inUse : {true, false}) {
         SCOPED_TRACE(inUse ? "in use" : "not in use");
         frmMain& w = StartWith(1, inUse);
-        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        DeleteStoredSection("TotalKillAWatt");
         // Minimised, it stays a window of the task bar.
         w.setWindowState(Qt::WindowMinimized);
         QTest::qWait(20);
@@ -232,8 +232,8 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
         ScriptedMessageBoxes boxes;
         if (c.answer) boxes.Answer(c.answer);
         frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
-        modRegistry::DeleteSection("Pellucor", "KillAWatts");
-        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        DeleteStoredSection("KillAWatts");
+        DeleteStoredSection("TotalKillAWatt");
         EXPECT_EQ(w.Unload(vbFormCode), c.unloaded);
         if (c.answer) {
             ASSERT_EQ(boxes.Shown().size(), 1u);

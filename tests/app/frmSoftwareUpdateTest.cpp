@@ -10,6 +10,7 @@
 #include "support/modVersion.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
+#include "tests/fixtures/StoreFaults.h"
 #include "tests/fixtures/TestHttpServer.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ protected:
     TestHttpServer plain_;
     std::unique_ptr<TestHttpServer> tls_ = ServerOnAPortWithoutErrorCodes();
     TestHttpServer& server_ = *tls_;
-    ScopedServiceHosts hosts_{plain_, server_};
+    ScopedServiceHosts hosts_{server_};
     OpenedUrls urls_;
 };
 
@@ -156,6 +157,20 @@ TEST_F(SoftwareUpdateTest, ASkippedVersionIsOfferedNoMore) {
     StoreSetting("SkipVersion", "1.9");
     Serve(File("2.0", {}));
     EXPECT_FALSE(Check(false));
+    EXPECT_EQ(StoredSetting("SkipVersion"), "<missing>");
+}
+
+TEST_F(SoftwareUpdateTest, ASkipTheStoreRefusesIsTold) {
+    StoreFaults::RefuseWritesOf("SkipVersion");
+    Serve(File("2.1"));
+    boxes_.Answer(platform::vbOK);
+    OnNextModal<frmSoftwareUpdate>(
+        [](frmSoftwareUpdate* dialog) { Press(dialog, "cmdSkipThisVersion"); });
+    EXPECT_FALSE(Check(false));
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "Pellucor could not store the version to skip; it will be offered again.");
     EXPECT_EQ(StoredSetting("SkipVersion"), "<missing>");
 }
 
@@ -316,6 +331,27 @@ TEST_F(SoftwareUpdateTest, TheChecksOfTheRunningProgram) {
     EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
     EXPECT_TRUE(SectionStored("TotalKillAWatt"));  // unloaded, everything saved
     EXPECT_EQ(urls_.Urls, QStringList({"https://example.org/get/pellucor"}));
+}
+
+TEST_F(SoftwareUpdateTest, AClockPutBackChecksAnHourAfterItsNewTime) {
+    Serve(File("2.0", {}));
+    window_ = std::make_unique<frmMain>();
+    EXPECT_TRUE(modMain::StartProgram(*window_));
+    ASSERT_EQ(server_.Requests().size(), 1u);
+
+    // A time sync puts the clock back a day: the next check comes an hour after the new time,
+    // not a day and an hour later.
+    clock_.Set(clock_.now() - 1, clock_.tick());
+    Serve(File("2.0", {}));
+    const struct {
+        int64_t seconds;  // since the tick before
+        size_t requests;
+    } ticks[] = {{0, 1}, {3600, 1}, {1, 2}};
+    for (const auto& t : ticks) {
+        clock_.Advance(t.seconds * 1000);
+        window_->tmrUpdate_Timer();
+        EXPECT_EQ(server_.Requests().size(), t.requests) << t.seconds;
+    }
 }
 
 TEST_F(SoftwareUpdateTest, NoCheckWithoutAutoUpdateButFromTheHelpMenu) {

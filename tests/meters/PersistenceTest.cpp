@@ -148,7 +148,7 @@ TEST(MeterPersistence, MissingAndEmptySections) {
     clsKillAWatt m;
     EXPECT_FALSE(m.LoadSettings("KillAWatts\\Nothing"));
     EXPECT_EQ(m.Name(), "New Appliance");
-    modRegistry::SaveSetting(kApp, "KillAWatts\\Empty", "Unrelated", "x");
+    ASSERT_TRUE(modRegistry::SaveSetting(kApp, "KillAWatts\\Empty", "Unrelated", "x"));
     EXPECT_TRUE(m.LoadSettings("KillAWatts\\Empty"));
     ExpectSameStoredMembers(m, clsKillAWatt());
 }
@@ -157,7 +157,7 @@ TEST(MeterPersistence, ReadBackRulesAndOneBadValue) {
     ScopedRegistryStore store;
     ScopedLocale pin("de_DE");
     const auto put = [](const char* name, const char* text) {
-        modRegistry::SaveSetting(kApp, kSection, name, QString(text));
+        ASSERT_TRUE(modRegistry::SaveSetting(kApp, kSection, name, QString(text)));
     };
     put("Name", "Heater");
     put("XBeeAddress", "40000");  // outside 16 bits: only this value keeps its default
@@ -206,7 +206,8 @@ TEST(MeterPersistence, EveryUnreadableValueIsNamed) {
         {"XBeeAddress", "40000"},    {"UsageThisMonth", "12.5"},
     };
     for (const auto& value : stored)
-        modRegistry::SaveSetting(kApp, kSection, value.name, QString::fromUtf8(value.text));
+        ASSERT_TRUE(
+            modRegistry::SaveSetting(kApp, kSection, value.name, QString::fromUtf8(value.text)));
     clsKillAWatt m;
     m.SetAlarmUpperLimit(800);
     m.SetUsage(ThisWeek, 7);

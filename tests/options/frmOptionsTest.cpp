@@ -103,9 +103,9 @@ void Pick(QComboBox& list, int index) {
 QMap<QString, QString> StoredSection() {
     QStringList names;
     QMap<QString, QString> values;
-    modRegistry::EnumRegValues(modRegistry::HKEY_CURRENT_USER,
-                               modRegistry::GetKeyPath(kApp, QStringLiteral("Settings")), names,
-                               values);
+    EXPECT_TRUE(modRegistry::EnumRegValues(
+        modRegistry::HKEY_CURRENT_USER, modRegistry::GetKeyPath(kApp, QStringLiteral("Settings")),
+        names, values));
     return values;
 }
 
@@ -174,7 +174,7 @@ TEST_F(OptionsTest, OkWithNothingTouchedWritesEverySettingBackAsItWas) {
     for (const char* locale : {"en_US", "de_DE", "fr_FR"}) {
         SCOPED_TRACE(locale);
         ScopedLocale pin(locale);
-        modRegistry::DeleteSection(kApp, "Settings");
+        DeleteStoredSection("Settings");
         for (const auto& [name, text] : plain) StoreSetting(name, text);
         for (const auto& [name, text] : secrets) StoreSecret(name, text);
         LoadSettings();
@@ -252,7 +252,7 @@ TEST_F(OptionsTest, PortSettingsReopenThePortWhenTheyChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        modRegistry::DeleteSection(kApp, "Settings");
+        DeleteStoredSection("Settings");
         LoadSettings();
         host_.calls.clear();
         auto dialog = Open();
@@ -456,7 +456,7 @@ TEST_F(OptionsTest, PriceAndRateEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
-        modRegistry::DeleteSection(kApp, "Settings");
+        DeleteStoredSection("Settings");
         LoadSettings();
         auto dialog = Open();
         Box(*dialog, "txtMils").setText(c.price);
@@ -466,6 +466,40 @@ TEST_F(OptionsTest, PriceAndRateEntries) {
         EXPECT_DOUBLE_EQ(Settings.CO2perKWh, c.co2);
         EXPECT_EQ(StoredSetting("Mils"), QString::number(c.mils));
     }
+}
+
+TEST_F(OptionsTest, RatesLeftAloneAreWrittenBackAsStored) {
+    const struct {
+        const char* locale;
+        const char* price;
+        const char* rate;
+    } cases[] = {{"en_US", "$0.123456", "0.123456"}, {"de_DE", "0,123456\u00A0€", "0,123456"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedLocale pin(c.locale);
+        StoreSetting("Mils", "0.123456");
+        StoreSetting("CO2perKWh", "0.123456");
+        LoadSettings();
+        auto dialog = Open();
+        // Every stored decimal is shown, and OK with the boxes as they are rounds nothing.
+        EXPECT_EQ(Box(*dialog, "txtMils").text(), QString::fromUtf8(c.price));
+        EXPECT_EQ(Box(*dialog, "txtCO2").text(), c.rate);
+        Click(*dialog, "cmdOK");
+        EXPECT_EQ(StoredSetting("Mils"), "0.123456");
+        EXPECT_EQ(StoredSetting("CO2perKWh"), "0.123456");
+    }
+
+    // Typed, a price has four decimals and a rate what was typed; the next load shows them so.
+    LoadSettings();
+    auto dialog = Open();
+    Box(*dialog, "txtMils").setText("0.654321");
+    Box(*dialog, "txtCO2").setText("0.654321");
+    Click(*dialog, "cmdOK");
+    EXPECT_EQ(StoredSetting("Mils"), "0.6543");
+    EXPECT_EQ(StoredSetting("CO2perKWh"), "0.654321");
+    dialog = Open();
+    EXPECT_EQ(Box(*dialog, "txtMils").text(), "$0.6543");
+    EXPECT_EQ(Box(*dialog, "txtCO2").text(), "0.654321");
 }
 
 TEST_F(OptionsTest, RunAtStartupWritesTheUsersAutostartEntry) {

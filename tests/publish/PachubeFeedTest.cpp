@@ -3,6 +3,7 @@
 #include "ServicesFixture.h"
 
 #include "support/NoValue.h"
+#include "support/ServiceHosts.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <gmock/gmock.h>
@@ -76,6 +77,19 @@ TEST_F(PachubeFeedTest, PutOfTheWholeDocumentAnsweredByOneBlank) {
     EXPECT_EQ(host_.Status(), "Pachube: Updated 3/5/2024 10:15:00 AM");
     EXPECT_EQ(Errors(), "");
     EXPECT_TRUE(host_.timer.isActive());
+}
+
+TEST_F(PachubeFeedTest, TheExampleAddressOfAFirstStartIsHttps) {
+    // The key travels in the address's query: only an encrypted connection keeps it.
+    EXPECT_TRUE(ServiceHosts::BuiltIn().PachubeFeed.startsWith("https://"))
+        << ServiceHosts::BuiltIn().PachubeFeed.toStdString();
+    Settings.PachubeFeedURL = ServiceHosts::Current().PachubeFeed;  // the TLS server's
+    host_.AddMeter("Fridge", 120, 100);
+    tls_.Reply(ScriptedReply().WithBody(" "));
+    EXPECT_TRUE(services_.PostToPachube(when_, true, true));
+    ASSERT_EQ(tls_.Requests().size(), 1u);
+    EXPECT_EQ(tls_.Requests()[0].Target, "/api/feeds/1234.xml?key=k3y");
+    EXPECT_TRUE(plain_.Requests().empty());
 }
 
 TEST_F(PachubeFeedTest, EverythingButOneBlankIsAnErrorWithTheReply) {

@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -220,17 +221,58 @@ TEST_F(SchedulerTest, FirstTimesAreTheNextBoundariesAfterTheStart) {
     EXPECT_EQ(Text(scheduler_.NextTwitterTime), "2024-03-05 12:00:00");
 }
 
+TEST_F(SchedulerTest, AClockPutBackRunsAtTheNextBoundaryAfterItsNewTime) {
+    Settings.LogToPachube = Settings.LogToTwitter = true;
+    Settings.TwitterInterval = 1;
+    // One tick a second up to the time, as the running program makes them.
+    const auto tickUntil = [&](double end) {
+        while (platform::Now() < end) {
+            clock_.Advance(1000);
+            scheduler_.RunScheduledLogging(platform::Now());
+        }
+    };
+    clock_.Set(OnDay(10, 14, 58), 0);
+    scheduler_.ScheduleFirstTimes();
+    tickUntil(OnDay(10, 17, 0));
+    // Put back less than an interval: the next time stays, 10:15 is not written again.
+    clock_.Set(OnDay(10, 15, 0), 200'000);
+    tickUntil(OnDay(10, 19, 59));
+    EXPECT_THAT(Stamps(), ElementsAre("3/5/2024 10:15:00 AM"));
+
+    // A time sync puts the clock back a day: every output goes on from the new time.
+    clock_.Set(OnDay(10, 16, 0) - 1, 500'000);
+    tickUntil(OnDay(10, 19, 59) - 1);
+    EXPECT_EQ(Stamps().size(), 1u);
+    tickUntil(OnDay(11, 0, 0) - 1);
+    EXPECT_THAT(Stamps(),
+                ElementsAre("3/5/2024 10:15:00 AM", "3/4/2024 10:20:00 AM", "3/4/2024 10:25:00 AM",
+                            "3/4/2024 10:30:00 AM", "3/4/2024 10:35:00 AM", "3/4/2024 10:40:00 AM",
+                            "3/4/2024 10:45:00 AM", "3/4/2024 10:50:00 AM", "3/4/2024 10:55:00 AM",
+                            "3/4/2024 11:00:00 AM"));
+    std::vector<std::string> pachube;
+    std::vector<std::string> twitter;
+    for (const Call& call : services_.calls)
+        (call.service == "Twitter" ? twitter : pachube).push_back(call.when);
+    EXPECT_EQ(pachube.size(), 10u);
+    EXPECT_EQ(pachube[1], "2024-03-04 10:20:00");
+    EXPECT_THAT(twitter, ElementsAre("2024-03-04 11:00:00"));
+    EXPECT_EQ(Text(scheduler_.NextCSVTime), "2024-03-04 11:05:00");
+    EXPECT_EQ(Text(scheduler_.NextTwitterTime), "2024-03-04 12:00:00");
+}
+
 TEST_F(SchedulerTest, DayOfTicksGivesOneLinePerBoundary) {
     struct Case {
         const char* what;
         QDate day;
         size_t lines;
+        size_t distinct;
     };
-    // The local day as the clock of New York reads it, one tick per real second.
+    // The local day as the clock of New York reads it, one tick per real second. When the
+    // clock falls back, the boundaries of the hour it shows again are written again.
     const QTimeZone newYork("America/New_York");
-    for (const Case& c : {Case{"an ordinary day", QDate(2024, 3, 5), 288u},
-                          Case{"spring forward", QDate(2024, 3, 10), 276u},
-                          Case{"fall back", QDate(2024, 11, 3), 288u}}) {
+    for (const Case& c : {Case{"an ordinary day", QDate(2024, 3, 5), 288u, 288u},
+                          Case{"spring forward", QDate(2024, 3, 10), 276u, 276u},
+                          Case{"fall back", QDate(2024, 11, 3), 299u, 288u}}) {
         SCOPED_TRACE(c.what);
         QFile::remove(CsvPath());
         const auto local = [&](qint64 epoch) {
@@ -248,7 +290,11 @@ TEST_F(SchedulerTest, DayOfTicksGivesOneLinePerBoundary) {
         }
         const std::vector<std::string> stamps = Stamps();
         EXPECT_EQ(stamps.size(), c.lines);
-        EXPECT_EQ(std::set<std::string>(stamps.begin(), stamps.end()).size(), stamps.size());
+        EXPECT_EQ(std::set<std::string>(stamps.begin(), stamps.end()).size(), c.distinct);
+        for (const std::string& stamp : stamps) {
+            const bool repeated = std::count(stamps.begin(), stamps.end(), stamp) > 1;
+            EXPECT_TRUE(!repeated || stamp.find(" 1:") != std::string::npos) << stamp;
+        }
         for (const QString& line : CsvLines().mid(1)) {
             const QTime time = QTime::fromString(line.section(", ", 0, 0).section(' ', 1),
                                                  QStringLiteral("h:mm:ss AP"));

@@ -73,7 +73,7 @@ protected:
 
     TestHttpServer plain_;
     TestHttpServer tls_{TestHttpServer::Security::Tls};
-    ScopedServiceHosts hosts_{plain_, tls_};
+    ScopedServiceHosts hosts_{tls_};
     HttpChannel google_{host_, "inetGoogleLogger", "Google: "};
     HttpChannel pachube_{host_, "inetPachubeLogger", "Pachube: "};
     HttpChannel twitter_{host_, "inetTwitterLogger", "Twitter: "};

@@ -1,3 +1,4 @@
+#include "support/NoValue.h"
 #include "support/RegionalSettings.h"
 #include "support/modTextBox.h"
 #include "tests/fixtures/ScopedLocale.h"
@@ -24,6 +25,30 @@ void Type(QLineEdit& box, const QString& keys) {
 }
 
 }  // namespace
+
+TEST(DecimalsToShow, AsManyAsTheStoredDigitsNeedAndNeverFewerThanAsked) {
+    const struct {
+        double value;
+        int32_t minimum;
+        int32_t decimals;
+    } cases[] = {
+        {0.1251, 4, 4},
+        {0.106, 4, 4},
+        {1.5, 4, 4},
+        {0, 4, 4},
+        {NoValue, 4, 4},
+        {0.123456, 4, 6},
+        {-0.123456, 4, 6},
+        {0.123456, 0, 6},
+        {0.1 + 0.2, 4, 4},  // 0.30000000000000004: the store keeps 15 digits, 0.3
+        {1234.56789012345, 4, 11},
+        {123456789012.345, 4, 4},
+        {1e-7, 4, 7},
+        {0.000123456789012345, 4, 18},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecimalsToShow(c.value, c.minimum), c.decimals) << c.value;
+}
 
 TEST(FilterNumericKey, FollowsTheDecimalSymbol) {
     {

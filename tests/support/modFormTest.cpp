@@ -24,8 +24,9 @@ protected:
         form_.resize(300, 200);
     }
     static void Store(const QString& text) {
-        modRegistry::SaveSetting(QStringLiteral("Pellucor"), QStringLiteral("WindowSettings"),
-                                 QStringLiteral("frmTest"), text);
+        ASSERT_TRUE(modRegistry::SaveSetting(QStringLiteral("Pellucor"),
+                                             QStringLiteral("WindowSettings"),
+                                             QStringLiteral("frmTest"), text));
     }
     static QString Stored() {
         return modRegistry::GetSetting(QStringLiteral("Pellucor"), QStringLiteral("WindowSettings"),

@@ -6,6 +6,7 @@
 #include "support/StoredText.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
+#include "tests/fixtures/StoreFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,8 @@ TEST_F(modRegistryTest, DeleteSectionRemovesUpToThreeLevelsBelow) {
 
 TEST_F(modRegistryTest, EnumRegKeysListsSortedNamesAndKeepsTheListOnFailure) {
     for (const char* name : {"fridge", "Dryer", "TV"})
-        SaveSetting(QString(), QStringLiteral("KillAWatts\\") + QLatin1String(name),
-                    QStringLiteral("Name"), QLatin1String(name));
+        ASSERT_TRUE(SaveSetting(QString(), QStringLiteral("KillAWatts\\") + QLatin1String(name),
+                                QStringLiteral("Name"), QLatin1String(name)));
     const QString meters = GetKeyPath(QString(), QStringLiteral("KillAWatts"));
     QStringList keys{QStringLiteral("old")};
     EXPECT_TRUE(EnumRegKeys(HKEY_CURRENT_USER, meters, keys));
@@ -172,6 +173,37 @@ TEST_F(modRegistryTest, EnumRegKeysListsSortedNamesAndKeepsTheListOnFailure) {
     keys = QStringList{QStringLiteral("old")};
     EXPECT_FALSE(EnumRegKeys(HKEY_CURRENT_USER, meters + QStringLiteral("\\Missing"), keys));
     EXPECT_EQ(keys, QStringList{QStringLiteral("old")});
+}
+
+TEST_F(modRegistryTest, ListRegKeysTellsAMissingOrEmptyKeyFromAFailure) {
+    for (const char* name : {"fridge", "Dryer"})
+        ASSERT_TRUE(SaveSetting(QString(), QStringLiteral("KillAWatts\\") + QLatin1String(name),
+                                QStringLiteral("Name"), QLatin1String(name)));
+    const QString meters = GetKeyPath(QString(), QStringLiteral("KillAWatts"));
+    const struct {
+        QString path;
+        QStringList listed;
+    } cases[] = {
+        {meters, {"Dryer", "fridge"}},
+        {meters + QStringLiteral("\\Dryer"), {}},    // no subkeys
+        {meters + QStringLiteral("\\Missing"), {}},  // no key
+        {QStringLiteral("Software\\Nowhere\\At\\All"), {}},
+    };
+    for (const auto& c : cases) {
+        QStringList keys{QStringLiteral("old")};
+        EXPECT_EQ(ListRegKeys(HKEY_CURRENT_USER, c.path, keys), platform::RegistryError::Success)
+            << c.path.toStdString();
+        EXPECT_EQ(keys, c.listed) << c.path.toStdString();
+    }
+
+    // A store that answers an error part-way: no list at all, and the reason.
+    StoreFaults::FailingListings failing;
+    QStringList keys{QStringLiteral("old")};
+    EXPECT_NE(ListRegKeys(HKEY_CURRENT_USER, meters, keys), platform::RegistryError::Success);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("old")});
+    // The classic listing cannot tell it from an empty key.
+    EXPECT_FALSE(EnumRegKeys(HKEY_CURRENT_USER, meters, keys));
+    EXPECT_TRUE(keys.isEmpty());
 }
 
 TEST_F(modRegistryTest, EnumRegValuesGivesTheTextValuesInOrder) {
@@ -295,6 +327,17 @@ TEST_F(modRegistryTest, ConvertSettingsCopiesTheLegacyAreaOnce) {
     EXPECT_EQ(
         GetSetting(QString(), QStringLiteral("Settings"), QStringLiteral("PortNum"), kDefault),
         "4");
+}
+
+TEST_F(modRegistryTest, ConvertSettingsCutShortCopiesNothing) {
+    const QString legacy = QString::fromUtf16(kLegacySettingsKey) + QStringLiteral("\\Pellucor");
+    PutText(legacy + QStringLiteral("\\Settings"), QStringLiteral("PortNum"), QStringLiteral("3"));
+    PutText(legacy + QStringLiteral("\\Settings"), QStringLiteral("CSVInterval"),
+            QStringLiteral("60"));
+    StoreFaults::RefuseWritesOf(QStringLiteral("CSVInterval"));
+    ConvertSettings(QString(), false);
+    // Had the first value stayed, the program key would stop every later start from copying.
+    EXPECT_FALSE(SectionExists(QString(), QString()));
 }
 
 }  // namespace
