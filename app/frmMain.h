@@ -52,8 +52,9 @@ public:
     void StartLogging();
     // Unloads the window as the mode says (the question, the saves); false when cancelled.
     bool Unload(int16_t unloadMode);
-    // Asks for an unload once no dialog or message box is waiting any more: a request that
-    // arrives inside such a wait runs when the wait has unwound.
+    // Asks for an unload once no request, dialog or message box is waiting any more: a
+    // request that arrives inside such a wait runs when the wait has unwound. A shutdown's
+    // unload cancels the requests and closes the dialogs, so that it runs at once.
     void RequestUnload(int16_t unloadMode);
     void ExitForUpdate();
     // The window as the tray brings it back: normal, visible and in front.
@@ -186,12 +187,11 @@ private:
     bool busy_ = false;
     KillAWattCollection colKillAWatts_;
     std::shared_ptr<clsKillAWatt> totalKillAWatt_;
-    bool loading_ = false;
     // Start-up could not read the store: the saves leave what is stored as it is.
     bool storeUnread_ = false;
     // The meter sections start-up did not load (their address was in use); saves keep them.
     QStringList skippedSubkeys_;
-    bool unloaded_ = false;
+    bool unloaded_ = false;        // from the moment the unload goes ahead
     int16_t unloadMode_ = vbFormControlMenu;
     int16_t pendingUnload_ = -1;
     double nextUpdateCheck_ = 0;  // the hourly update check runs after this time
