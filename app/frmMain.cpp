@@ -370,7 +370,8 @@ void frmMain::Form_QueryUnload(bool& cancel, int16_t unloadMode) {
             }
             break;
         case vbFormCode:
-            if (InUse()) {
+            // A chosen update has had its answer: the program ends for it.
+            if (InUse() && !updateAccepted_) {
                 const int32_t answer = modMsgBox::ShowMessage(
                     QStringLiteral("Are you sure you want to exit ") + platform::ProgramTitle() +
                         QStringLiteral("?"),
@@ -493,7 +494,7 @@ void frmMain::tmrPendingUnload_Timer() {
     if (platform::InternetTransfer::RunningWaits() > 0 || QApplication::activeModalWidget()) {
         // First, so that a box a cancelled request opens is closed in its turn.
         tmrPendingUnload.start(10);
-        if (pendingUnload_ == vbAppWindows) {
+        if (pendingUnload_ == vbAppWindows || updateAccepted_) {
             platform::InternetTransfer::CancelWaits();
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         }
@@ -504,10 +505,12 @@ void frmMain::tmrPendingUnload_Timer() {
 }
 
 void frmMain::ExitForUpdate() {
+    // The download is the browser's now, and the update needs the program to end: it ends
+    // saved, without a further question.
+    updateAccepted_ = true;
     tmrUpdate.stop();
     serial.ClosePort();
-    Unload(vbFormCode);
-    QApplication::quit();  // the update needs the program to end, unloaded or not
+    RequestUnload(vbFormCode);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
