@@ -201,7 +201,7 @@ TEST_F(Notice, DisplayTimerDuringTheSlideOutUnloadsOnce) {
     frmNotice* notice = Show("Fridge: Using 1,500.0 Watts\r\n", 5);
     int destroyed = 0;
     QObject::connect(notice, &QObject::destroyed, [&destroyed] { ++destroyed; });
-    // Fires while the slide-out pumps events, as a second timer event would.
+    // Fires while the notice slides, as a second timer event would.
     QTimer::singleShot(0, notice, [notice] { notice->tmrScrollForm_Timer(); });
     QTimer::singleShot(0, notice, [notice] { emit notice->tmrScrollForm.timeout({}); });
     const QPointer<frmNotice> alive(notice);
