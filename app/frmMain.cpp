@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
+#include "platform/InternetTransfer.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramError.h"
 #include "platform/Registry.h"
@@ -37,7 +38,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -82,16 +82,18 @@ void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));
 }
 
-// Restores Busy and the timer whatever happens inside the tick.
+// Restores Busy and the timer whatever happens inside the tick; a window unloaded meanwhile
+// gets no further tick.
 class TickScope {
 public:
-    TickScope(QTimer& timer, SerialInputHost& host) : timer_(timer), host_(host) {
+    TickScope(QTimer& timer, SerialInputHost& host, const bool& unloaded)
+        : timer_(timer), host_(host), unloaded_(unloaded) {
         timer_.stop();
         host_.SetBusy(true);
     }
     ~TickScope() {
         host_.SetBusy(false);
-        if (restart_) timer_.start();
+        if (restart_ && !unloaded_) timer_.start();
     }
     TickScope(const TickScope&) = delete;
     TickScope& operator=(const TickScope&) = delete;
@@ -102,6 +104,7 @@ public:
 private:
     QTimer& timer_;
     SerialInputHost& host_;
+    const bool& unloaded_;
     bool restart_ = true;
 };
 
@@ -264,7 +267,6 @@ void frmMain::BuildWindow() {
 // Start-up and shutdown
 
 void frmMain::Form_Load() {
-    loading_ = true;
     QString failures;
     const auto report = [&failures](const QString& text) { modString::AppendLine(failures, text); };
     QStringList skipped;
@@ -322,7 +324,6 @@ void frmMain::Form_Load() {
         RestoreFromTray();
         return true;
     });
-    loading_ = false;
 }
 
 long frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
@@ -380,7 +381,8 @@ void frmMain::Form_QueryUnload(bool& cancel, int16_t unloadMode) {
             }
             break;
         case vbFormCode:
-            if (InUse()) {
+            // A chosen update has had its answer: the program ends for it.
+            if (InUse() && !updateAccepted_) {
                 const int32_t answer = modMsgBox::ShowMessage(
                     QStringLiteral("Are you sure you want to exit ") + platform::ProgramTitle() +
                         QStringLiteral("?"),
@@ -482,39 +484,47 @@ bool frmMain::Unload(int16_t unloadMode) {
     Form_QueryUnload(cancel, unloadMode);
     if (cancel) return false;
     unloadMode_ = unloadMode;
-    Form_Unload();
+    // From here on the window is going: nothing that returns to it (a tick, a second request)
+    // starts its work again.
     unloaded_ = true;
+    Form_Unload();
     hide();
     QApplication::quit();
     return true;
 }
 
 void frmMain::RequestUnload(int16_t unloadMode) {
-    // A shutdown's unload, which asks nothing, outranks an Exit asked for meanwhile.
-    if (pendingUnload_ != vbAppWindows) pendingUnload_ = unloadMode;
-    if (!tmrPendingUnload.isActive()) tmrPendingUnload_Timer();
+    // A shutdown's unload, which asks nothing, outranks an Exit asked for meanwhile, and an
+    // Exit the close box.
+    pendingUnload_ = std::max(pendingUnload_, unloadMode);
+    tmrPendingUnload_Timer();
 }
 
 void frmMain::tmrPendingUnload_Timer() {
-    // Inside a nested wait (a dialog, a message box) the unload waits until it has unwound;
-    // when the session is ending, the waits are closed so that it does. While the window
-    // loads, the program's own event loop has not started yet.
-    const int ownLoops = loading_ ? 0 : 1;
-    if (QThread::currentThread()->loopLevel() > ownLoops) {
-        if (pendingUnload_ == vbAppWindows) {
+    if (pendingUnload_ < 0) return;
+    // Inside a wait (a request, a dialog, a message box) the unload waits until it has
+    // unwound. An unload that asks nothing does not wait on a server or a user: the requests
+    // are cancelled and the dialogs closed, so that the waits unwind now.
+    if (platform::InternetTransfer::RunningWaits() > 0 || QApplication::activeModalWidget()) {
+        // First, so that a box a cancelled request opens is closed in its turn.
+        tmrPendingUnload.start(10);
+        if (pendingUnload_ == vbAppWindows || updateAccepted_) {
+            platform::InternetTransfer::CancelWaits();
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         }
-        tmrPendingUnload.start(10);
         return;
     }
+    tmrPendingUnload.stop();
     Unload(std::exchange(pendingUnload_, int16_t{-1}));
 }
 
 void frmMain::ExitForUpdate() {
+    // The download is the browser's now, and the update needs the program to end: it ends
+    // saved, without a further question.
+    updateAccepted_ = true;
     tmrUpdate.stop();
     serial.ClosePort();
-    Unload(vbFormCode);
-    QApplication::quit();  // the update needs the program to end, unloaded or not
+    RequestUnload(vbFormCode);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -523,7 +533,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();  // the unload decides, and ends the program itself
-    Unload(vbFormControlMenu);
+    RequestUnload(vbFormControlMenu);
 }
 
 void frmMain::changeEvent(QEvent* event) {
@@ -563,7 +573,7 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 
 void frmMain::tmrUpdate_Timer() {
     try {
-        TickScope scope(tmrUpdate, *this);
+        TickScope scope(tmrUpdate, *this, unloaded_);
         const double t = platform::Now();
         const int32_t tick = platform::GetTickCount();
         if (Settings.DemoMode) {

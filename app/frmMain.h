@@ -52,9 +52,12 @@ public:
     void StartLogging();
     // Unloads the window as the mode says (the question, the saves); false when cancelled.
     bool Unload(int16_t unloadMode);
-    // Asks for an unload once no dialog or message box is waiting any more: a request that
-    // arrives inside such a wait runs when the wait has unwound.
+    // Asks for an unload once no request, dialog or message box is waiting any more: a
+    // request that arrives inside such a wait runs when the wait has unwound. A shutdown's
+    // unload cancels the requests and closes the dialogs, so that it runs at once.
     void RequestUnload(int16_t unloadMode);
+    // The user chose to download an update: the timer stops, the port closes and the window
+    // unloads as an Exit does, but asks nothing and waits for nothing, as a shutdown's.
     void ExitForUpdate();
     // The window as the tray brings it back: normal, visible and in front.
     void RestoreFromTray();
@@ -191,12 +194,12 @@ private:
     bool busy_ = false;
     KillAWattCollection colKillAWatts_;
     std::shared_ptr<clsKillAWatt> totalKillAWatt_;
-    bool loading_ = false;
     // Start-up could not read the store: the saves leave what is stored as it is.
     bool storeUnread_ = false;
     // The meter sections start-up did not load (their address was in use); saves keep them.
     QStringList skippedSubkeys_;
-    bool unloaded_ = false;
+    bool unloaded_ = false;        // from the moment the unload goes ahead
+    bool updateAccepted_ = false;  // the user chose to download an update: the exit asks nothing
     int16_t unloadMode_ = vbFormControlMenu;
     int16_t pendingUnload_ = -1;
     double nextUpdateCheck_ = 0;  // the hourly update check runs after this time

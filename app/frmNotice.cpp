@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int32_t kLabelWidth = 2790;
 constexpr int32_t kHeaderTop = 285;
 constexpr int32_t kLinkLeft = 1200;
 constexpr int32_t kLinkTop = 2220;
-constexpr int kSlideStep = 5;
+constexpr int kSlideStep = 5;  // twips per millisecond of a slide
 
 const QColor kLinkBlue(0, 0, 255);
 const QColor kLinkRed(255, 0, 0);
@@ -88,6 +89,13 @@ frmNotice::frmNotice()
     tmrScrollForm.setObjectName(QStringLiteral("tmrScrollForm"));
     tmrScrollForm.setSingleShot(true);
     connect(&tmrScrollForm, &QTimer::timeout, this, &frmNotice::tmrScrollForm_Timer);
+    connect(&slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& height) {
+        // The bottom edge stays on the work area's bottom.
+        top_ += height_ - height.toDouble();
+        height_ = height.toDouble();
+        Place();
+    });
+    connect(&slide_, &QVariantAnimation::finished, this, &frmNotice::slide_Finished);
 
     // The work area's own edges, so that a panel at the top or the left, or a screen beside
     // the primary one, does not move the notice off the corner.
@@ -133,36 +141,38 @@ void frmNotice::ScrollUp(int step) {
     if (step == 0) return;
     show();
     modForm::SetAlwaysOnTop(this, true);
-    const QPointer<frmNotice> self(this);
-    while (height_ < targetHeight_) {
-        QApplication::processEvents();
-        if (!self || unloaded_) return;
-        height_ += step;
-        top_ -= step;
-        Place();
-    }
-    tmrScrollForm.start();
+    SlideTo(targetHeight_, step);
 }
 
 void frmNotice::ScrollDown(int step) {
-    // One slide only: a timer event that comes during it, or after, finds it under way.
+    // One slide only: a timer event that comes during it, or after, finds it under way. A
+    // slide up still running turns round where it is.
     if (step == 0 || slidingDown_ || unloaded_) return;
     slidingDown_ = true;
     tmrScrollForm.stop();
-    const QPointer<frmNotice> self(this);
-    while (height_ > step) {
-        QApplication::processEvents();
-        if (!self || unloaded_) return;
-        height_ -= step;
-        top_ += step;
-        Place();
+    SlideTo(0, step);
+}
+
+void frmNotice::SlideTo(double height, int step) {
+    slide_.stop();
+    slide_.setStartValue(height_);
+    slide_.setEndValue(height);
+    slide_.setDuration(static_cast<int>(std::ceil(std::abs(height - height_) / step)));
+    slide_.start();
+}
+
+void frmNotice::slide_Finished() {
+    if (slidingDown_) {
+        Unload();
+    } else {
+        tmrScrollForm.start();
     }
-    Unload();
 }
 
 void frmNotice::Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    slide_.stop();
     tmrScrollForm.stop();
     close();  // deletes the notice once the event loop has it
 }

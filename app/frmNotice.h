@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <cstdint>
@@ -22,8 +23,8 @@ public:
     // right end.
     frmNotice();
 
-    // Shows the texts and slides the notice up, pumping events, then returns; the display
-    // timer runs for Delay milliseconds from then on.
+    // Shows the texts and starts the notice's slide up, then returns; once it is up, the
+    // display timer runs for Delay milliseconds.
     void ScrollNotice(const QString& noticeHeader, const QString& noticeText,
                       const QString& clickText, const QString& clickURL, const QColor& background,
                       int32_t delay, QWidget* parent);
@@ -48,6 +49,10 @@ protected:
 private:
     void ScrollUp(int step);
     void ScrollDown(int step);
+    // Slides the notice's top edge to the height, Step twips a millisecond.
+    void SlideTo(double height, int step);
+    // The slide has ended: the notice is up, or it goes.
+    void slide_Finished();
     void Unload();
     // Places the window at its position and height in twips.
     void Place();
@@ -58,6 +63,9 @@ private:
     float targetHeight_ = 0;
     QPointer<QWidget> parent_;
     double left_ = 0, top_ = 0, height_ = 0;
+    // The slide runs on the event loop's animation timer, so that ticks, serial input and
+    // user commands run between its steps, and never inside one.
+    QVariantAnimation slide_;
     bool slidingDown_ = false;
     bool unloaded_ = false;
 };

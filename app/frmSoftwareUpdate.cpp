@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 namespace {
@@ -61,18 +62,6 @@ bool IsHttps(const QString& url) {
            QUrl(url.trimmed()).scheme().compare(u"https", Qt::CaseInsensitive) == 0;
 }
 
-// Clears the flag of the running check whatever way the check ends.
-class RunningCheck {
-public:
-    explicit RunningCheck(bool& running) : running_(running) { running_ = true; }
-    ~RunningCheck() { running_ = false; }
-    RunningCheck(const RunningCheck&) = delete;
-    RunningCheck& operator=(const RunningCheck&) = delete;
-
-private:
-    bool& running_;
-};
-
 }  // namespace
 
 bool frmSoftwareUpdate::SoftwareUpdate(const QString& INFFileURL, bool finalOnly,
@@ -81,7 +70,7 @@ bool frmSoftwareUpdate::SoftwareUpdate(const QString& INFFileURL, bool finalOnly
     // The offer's dialog lets the tick run, and the tick's hourly check must not start a second
     // check inside the first.
     if (running) return false;
-    RunningCheck check(running);
+    const QScopedValueRollback<bool> check(running, true);
     frmSoftwareUpdate dialog;
     dialog.Check(INFFileURL, finalOnly, notifyUpToDate);
     return dialog.DownloadChosen;

@@ -6,10 +6,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSslError>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -77,6 +80,12 @@ std::pair<int32_t, QString> DescribeFailure(QNetworkReply::NetworkError error) {
             return {InternetErrorCode::ConnectionReset,
                     QStringLiteral("The network connection failed")};
     }
+}
+
+// The controls whose waits run now, outermost first.
+std::vector<InternetTransfer*>& Waiting() {
+    static std::vector<InternetTransfer*> waiting;
+    return waiting;
 }
 
 int32_t CertificateCode(const QSslError& error) {
@@ -249,7 +258,7 @@ void InternetTransfer::ReleaseReply() {
 void InternetTransfer::End(int16_t state) {
     deadline_.stop();
     text_ = QString::fromUtf8(body_);
-    if (fetchLoop_) fetchLoop_->quit();
+    if (wait_) wait_->quit();
     Report(state);
 }
 
@@ -284,23 +293,42 @@ QString InternetTransfer::GetHeader(const QString& name) const {
     return lines.join(kCrLf);
 }
 
+void InternetTransfer::ExecuteAndWait(const QString& url, const QString& operation,
+                                      const QString& data, const QString& requestHeaders,
+                                      WaitInput input) {
+    Execute(url, operation, data, requestHeaders);
+    QEventLoop loop;
+    const QScopedValueRollback<QEventLoop*> waiting(wait_, &loop);
+    Waiting().push_back(this);
+    const auto unlist = qScopeGuard([this] { std::erase(Waiting(), this); });
+    // A quit before the loop runs would be lost: a request that has already ended is not
+    // waited for.
+    if (StillExecuting()) {
+        loop.exec(input == WaitInput::Excluded ? QEventLoop::ExcludeUserInputEvents
+                                               : QEventLoop::AllEvents);
+    }
+    Cancel();  // the loop was ended from outside (the program is quitting)
+}
+
+int InternetTransfer::RunningWaits() {
+    return static_cast<int>(Waiting().size());
+}
+
+void InternetTransfer::CancelWaits() {
+    // Innermost first, as they unwind. A cancelled request's handlers may start or end other
+    // waits meanwhile: the list is copied first.
+    const std::vector<InternetTransfer*> waiting = Waiting();
+    std::for_each(waiting.rbegin(), waiting.rend(),
+                  [](InternetTransfer* control) { control->Cancel(); });
+}
+
 QString InternetTransfer::FetchURL(const QString& url) {
     const QString source =
         objectName().isEmpty() ? QStringLiteral("InternetTransfer") : objectName();
-    quiet_ = true;
-    try {
-        Execute(url, QStringLiteral("GET"));
-    } catch (...) {
-        quiet_ = false;
-        throw;
+    {
+        const QScopedValueRollback<bool> quiet(quiet_, true);
+        ExecuteAndWait(url, QStringLiteral("GET"), QString(), QString(), WaitInput::Excluded);
     }
-    QEventLoop loop;
-    fetchLoop_ = &loop;
-    // The caller waits as if the call blocked: nothing the user does runs meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    fetchLoop_ = nullptr;
-    Cancel();  // the loop was ended from outside (the program is quitting)
-    quiet_ = false;
     if (responseCode_ == InternetErrorCode::Timeout)
         throw ProgramError(InetError::Timeout, source, QStringLiteral("Request timed out"));
     if (responseCode_ != 0) throw ProgramError(InetError::RequestFailed, source, responseInfo_);

@@ -66,6 +66,12 @@ inline constexpr int32_t SecureChannelError = 12157;
 inline constexpr int32_t ReplyTooLarge = 12164;
 }  // namespace InternetErrorCode
 
+// How a wait for a reply treats the user's input meanwhile.
+enum class WaitInput {
+    Handled,   // the user's commands run inside the wait
+    Excluded,  // the user's input waits until the wait is over, as if the call blocked
+};
+
 // The classic internet transfer control for HTTP and HTTPS, over QNetworkAccessManager.
 //
 // Execute starts one request and returns at once; StateChanged reports its progress (the
@@ -113,6 +119,18 @@ public:
     // Ends the running request as a failure (StateChanged reports icError); nothing when none.
     void Cancel();
 
+    // Starts the request as Execute does and returns once it has ended, waiting in a nested
+    // event loop that treats the user's input as Input says. A wait ended from outside (the
+    // application quits) cancels its request: on return the request has always ended.
+    void ExecuteAndWait(const QString& url, const QString& operation, const QString& data,
+                        const QString& requestHeaders, WaitInput input);
+
+    // The waits of every control that are running now, the nested ones included.
+    static int RunningWaits();
+    // Cancels the request of every running wait, so that each wait returns: the program is
+    // ending and waits for no server.
+    static void CancelWaits();
+
     // The next piece of the last reply's body, at most Size (and never more than 1024)
     // characters (icString) or bytes (icByteArray); empty once the body has been read.
     QVariant GetChunk(int32_t size, DataTypeConstants dataType = icString);
@@ -151,7 +169,7 @@ private:
 
     QNetworkAccessManager* manager_ = nullptr;  // a child, replaced after a failure
     QNetworkReply* reply_ = nullptr;
-    QEventLoop* fetchLoop_ = nullptr;  // FetchURL's wait
+    QEventLoop* wait_ = nullptr;  // the running wait for the request's end
     QUrl url_;
     QTimer deadline_;
     int32_t requestTimeout_ = 60;

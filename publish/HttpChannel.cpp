@@ -3,7 +3,7 @@
 #include "platform/ProgramError.h"
 #include "publish/PublishHost.h"
 
-#include <QEventLoop>
+#include <QScopedValueRollback>
 
 using namespace platform;
 
@@ -48,22 +48,10 @@ void HttpChannel::Send(const QString& url, const QString& operation, const QStri
     if (serving_)
         throw ProgramError(InetError::Executing, inet.objectName(),
                            QStringLiteral("Still executing last request"));
-    struct Serving {
-        bool& flag;
-        explicit Serving(bool& f) : flag(f) { flag = true; }
-        ~Serving() { flag = false; }
-    } serving(serving_);
-
+    const QScopedValueRollback<bool> serving(serving_, true);
     Done = false;
     Activity = activity;
-    inet.Execute(url, operation, data, headers);
-    QEventLoop loop;
-    connect(&inet, &InternetTransfer::StateChanged, &loop, [&loop](int16_t state) {
-        if (state == icError || state == icResponseCompleted) loop.quit();
-    });
-    loop.exec();
-    // Ended from outside (the program quits): the request ends here, as a failure.
-    inet.Cancel();
+    inet.ExecuteAndWait(url, operation, data, headers, WaitInput::Handled);
 }
 
 void HttpChannel::inet_StateChanged(int16_t state) {

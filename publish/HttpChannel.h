@@ -27,9 +27,9 @@ public:
     int32_t ResponseCode = 0;  // the control's code at the end (0 for a reply)
     QString Activity;          // what the post does, shown while the reply arrives
 
-    // Starts the request with Activity and waits for its end, handling other events
-    // meanwhile (a nested event loop). Raises what Execute raises, and its Executing error
-    // while the channel serves another post.
+    // Starts the request with Activity and waits for its end, handling other events and the
+    // user's commands meanwhile; a stop of the program cancels the request. Raises what
+    // Execute raises, and its Executing error while the channel serves another post.
     void Send(const QString& url, const QString& operation, const QString& data,
               const QString& headers, const QString& activity);
 

@@ -15,12 +15,12 @@
 #include "support/modMsgBox.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -127,9 +127,10 @@ void frmAddGoogleCalendarEvent::Form_Load() {
 
 void frmAddGoogleCalendarEvent::AddCalendarEvent() {
     if (adding_) return;
-    adding_ = true;
-    PostEvent();
-    adding_ = false;
+    {
+        const QScopedValueRollback<bool> adding(adding_, true);
+        PostEvent();
+    }
     // The form could not go while its waits ran (they run inside it).
     if (closing_) close();
 }
@@ -247,7 +248,6 @@ void frmAddGoogleCalendarEvent::Inet1_StateChanged(int16_t state) {
             if (piece.isEmpty()) break;
             reply_ += piece;
         }
-        completed_ = true;
     } else if (state == platform::icError) {
         if (!closing_)
             modMsgBox::ShowMessage(
@@ -255,22 +255,16 @@ void frmAddGoogleCalendarEvent::Inet1_StateChanged(int16_t state) {
                                "internet connection is working."),
                 vbOKOnly | vbCritical, QStringLiteral("Error"));
         failed_ = true;
-        completed_ = true;
     }
 }
 
 bool frmAddGoogleCalendarEvent::Request(const QString& url, const QString& body,
                                         const QString& headers) {
     if (closing_) return false;
-    completed_ = false;
     failed_ = false;
     reply_.clear();
-    QEventLoop wait;
-    connect(&Inet1, &platform::InternetTransfer::StateChanged, &wait, [this, &wait] {
-        if (completed_) wait.quit();
-    });
-    Inet1.Execute(url, QStringLiteral("POST"), body, headers);
-    if (!completed_) wait.exec();
+    // The form's Cancel stays usable meanwhile: it ends the request.
+    Inet1.ExecuteAndWait(url, QStringLiteral("POST"), body, headers, platform::WaitInput::Handled);
     return !failed_;
 }
 

@@ -57,11 +57,11 @@ protected:
 
 private:
     void PostEvent();
-    // Sends the request and waits for its end; false after a transport failure.
+    // Sends the request and waits for its end; false after a transport failure, a cancel
+    // included.
     bool Request(const QString& url, const QString& body, const QString& headers);
     void ShowFailed(const QString& headers);
 
-    bool completed_ = false;
     bool failed_ = false;
     bool adding_ = false;   // inside AddCalendarEvent
     bool closing_ = false;  // asked to close meanwhile

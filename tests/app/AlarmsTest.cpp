@@ -33,6 +33,11 @@ std::vector<frmNotice*> Notices() {
     return notices;
 }
 
+// Runs the event loop until the notice has slid up and its display time runs.
+void WaitUntilUp(const frmNotice* notice) {
+    ASSERT_TRUE(QTest::qWaitFor([notice] { return notice->tmrScrollForm.isActive(); }, 5000));
+}
+
 // Ends every notice at once, so that none counts as a window in the next test.
 void DeleteNotices() {
     for (frmNotice* notice : Notices()) delete notice;
@@ -89,6 +94,7 @@ TEST_F(AlarmCheck, TwoMetersDueSoundTwiceAndShowOneNoticeForTheFirst) {
     EXPECT_TRUE(sounds_.Played()[0].endsWith("/notice.wav"));
     const std::vector<frmNotice*> notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
+    WaitUntilUp(notices[0]);
     EXPECT_EQ(notices[0]->lblNoticeHeader->text(), "Alarm!");
     EXPECT_EQ(notices[0]->lblNoticeText->text(), "Fridge: Using 1,500.0 Watts\n");
     EXPECT_EQ(notices[0]->lblClickText->text(), "Click here for details...");
@@ -126,18 +132,24 @@ TEST_F(AlarmCheck, AnotherOpenWindowKeepsTheNoticeBackButNotTheSoundOrTheTweet) 
 
 class Notice : public AlarmCheck {
 protected:
-    // A notice slid in with this body text.
+    // A notice sliding in with this body text.
     frmNotice* Show(const QString& text, int delay = 7000) {
         auto* notice = new frmNotice;
         notice->ScrollNotice("Alarm!", text, "Click here for details...", QString(), Qt::yellow,
                              delay, &main_);
         return notice;
     }
+    // The same once it is up.
+    frmNotice* ShowUp(const QString& text) {
+        frmNotice* notice = Show(text);
+        WaitUntilUp(notice);
+        return notice;
+    }
     static double Twips(int pixels) { return platform::PixelsToTwips(pixels); }
 };
 
 TEST_F(Notice, LayoutFollowsTheTextAndTheWorkArea) {
-    frmNotice* short_ = Show("Fridge: Using 1,500.0 Watts\r\n");
+    frmNotice* short_ = ShowUp("Fridge: Using 1,500.0 Watts\r\n");
     const QLabel* link = short_->lblClickText;
     EXPECT_EQ(Twips(link->y()), 2220);
     EXPECT_EQ(short_->TargetHeight(), 2220 + Twips(link->height()) + 240);
@@ -153,7 +165,7 @@ TEST_F(Notice, LayoutFollowsTheTextAndTheWorkArea) {
     QString lines;
     for (int i = 0; i < 12; ++i)
         lines += QStringLiteral("Meter %1: Using 1,500.0 Watts\r\n").arg(i);
-    frmNotice* tall = Show(lines);
+    frmNotice* tall = ShowUp(lines);
     EXPECT_GT(Twips(tall->lblClickText->y()), 2220);
     EXPECT_GT(tall->TargetHeight(), short_->TargetHeight());
     EXPECT_LE(tall->lblClickText->geometry().right(), tall->width());
@@ -162,7 +174,7 @@ TEST_F(Notice, LayoutFollowsTheTextAndTheWorkArea) {
 TEST_F(Notice, PointerOnTheLinkHoldsItAndAClickBringsTheWindowBack) {
     main_.showMinimized();
     main_.hide();
-    frmNotice* notice = Show("Fridge: Using 1,500.0 Watts\r\n");
+    frmNotice* notice = ShowUp("Fridge: Using 1,500.0 Watts\r\n");
     const auto moveTo = [notice](QWidget* over) {
         QTest::mouseMove(notice->windowHandle(), over->mapTo(notice, over->rect().center()));
     };
@@ -190,7 +202,7 @@ TEST_F(Notice, DisplayTimerDuringTheSlideOutUnloadsOnce) {
     frmNotice* notice = Show("Fridge: Using 1,500.0 Watts\r\n", 5);
     int destroyed = 0;
     QObject::connect(notice, &QObject::destroyed, [&destroyed] { ++destroyed; });
-    // Fires while the slide-out pumps events, as a second timer event would.
+    // Fires while the notice slides, as a second timer event would.
     QTimer::singleShot(0, notice, [notice] { notice->tmrScrollForm_Timer(); });
     QTimer::singleShot(0, notice, [notice] { emit notice->tmrScrollForm.timeout({}); });
     const QPointer<frmNotice> alive(notice);
@@ -218,6 +230,39 @@ TEST_F(MainWindowTest, TickRaisesTheAlarmOfAMeterInUse) {
     EXPECT_TRUE(notices[0]->lblNoticeText->text().startsWith("A: Using "));
     QTest::mouseClick(notices[0]->lblClickText, Qt::LeftButton);
     EXPECT_TRUE(w.isVisible());
+    DeleteNotices();
+}
+
+// An Exit asked for while the tick's notice slides in runs after the tick has returned, once,
+// and no tick follows the unload.
+TEST_F(MainWindowTest, ExitAskedForWhileANoticeSlidesRunsAfterTheTick) {
+    frmMain& w = StartWith(1, true);
+    const auto meter = w.GetSelectedKillAWatt(false);
+    meter->SetAlarmUpperLimit(0);  // every demo reading is above it
+    meter->SetAlarmActive(true);
+    // Outside its zone for 61 seconds already: the next tick raises the alarm.
+    meter->AddSample(120, 10, 1500, clock_.now() - 61.0 / 86400, clock_.tick() - 61000);
+    meter->AddSample(120, 10, 1500, clock_.now(), clock_.tick());
+    ASSERT_TRUE(meter->AlarmTripped() && meter->AlarmNotifyDue());
+    boxes_.Answer(platform::vbYes);
+    bool askedInsideTheTick = true;
+    QTimer::singleShot(0, &w, [&] {
+        askedInsideTheTick = w.Busy();
+        w.RequestUnload(vbFormCode);
+    });
+    clock_.Advance(1000);
+    w.tmrUpdate_Timer();
+    const std::vector<frmNotice*> notices = Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    const QPointer<frmNotice> notice(notices[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice || notice->tmrScrollForm.isActive(); }, 5000));
+    QTest::qWait(1200);  // a tick would have come by now
+
+    EXPECT_FALSE(askedInsideTheTick);
+    EXPECT_EQ(boxes_.Shown().size(), 1u);  // one question, one unload
+    EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
     DeleteNotices();
 }
 

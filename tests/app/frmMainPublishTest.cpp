@@ -67,42 +67,101 @@ TEST_F(MainWindowTest, NoCsvLineWhileTheWindowCannotCommunicate) {
 }
 
 TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
+    struct Case {
+        const char* name;
+        int16_t unloadMode;
+        ScriptedReply reply;
+        bool posted;
+    };
+    const Case cases[] = {
+        // The session ends: the server is not waited for, the post fails at once.
+        {"the session ends", vbAppWindows, ScriptedReply().Silent(), false},
+        // An Exit, which asks first, lets the post have its reply.
+        {"Exit", vbFormCode, ScriptedReply().WithBody(" ").After(300), true},
+    };
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
-    TestHttpServer server;
-    server.Reply(ScriptedReply().Silent());
-    HttpChannel& channel = w.Outputs().PachubeChannel;
-    channel.inet.SetRequestTimeout(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        frmMain& w = Start();
+        if (c.unloadMode == vbFormCode) boxes_.Answer(platform::vbYes);  // to the exit question
+        TestHttpServer server;
+        server.Reply(c.reply);
+        HttpChannel& channel = w.Outputs().PachubeChannel;
 
-    bool posted = true;
-    bool savedInside = true;
-    // The program's own event loop, in which the post's wait nests.
+        bool posted = !c.posted;
+        bool savedInside = true;
+        // The program's own event loop, in which the post's wait nests.
+        QEventLoop program;
+        QTimer::singleShot(0, &program, [&] {
+            QTimer::singleShot(50, [&] {
+                w.RequestUnload(c.unloadMode);
+                savedInside = SectionStored("TotalKillAWatt");
+            });
+            const PostWording wording{"Pachube: Updated ", " >> ", {}};
+            posted = w.Outputs().road.Run(channel, wording, platform::Now(), true, [&] {
+                channel.Send(server.Url("/api/feeds/1234.xml"), "PUT", "<eeml/>",
+                             "Content-Type: application/atom+xml", "Posting data...");
+                if (channel.Response != " ")
+                    throw ProgramError(PublishError::BadResponse, "Pachube", "Error Returned");
+                return true;
+            });
+            EXPECT_FALSE(SectionStored("TotalKillAWatt"));
+            program.quit();
+        });
+        program.exec();
+
+        EXPECT_EQ(posted, c.posted);
+        EXPECT_FALSE(savedInside);
+        if (!c.posted) {
+            // Cancelled, not timed out: the stop did not wait for the control's 60 seconds.
+            EXPECT_EQ(channel.ResponseCode, platform::InternetErrorCode::OperationCancelled);
+            EXPECT_THAT(w.ErrorLog().toStdString(), HasSubstr(": Pachube: Error Returned >> \r\n"));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return SectionStored("TotalKillAWatt"); }, 3000));
+        EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
+        EXPECT_FALSE(channel.inet.StillExecuting());
+    }
+}
+
+TEST_F(MainWindowTest, AStopInsideTheTicksPostsCancelsEveryOneAndSavesAfterTheTick) {
+    StoreSetting("DemoMode", "True");
+    StoreSetting("TwitterInterval", "1");
+    StoreMeter("Fridge", 1);
+    frmMain& w = Start();
+    TestHttpServer plain;
+    TestHttpServer tls(TestHttpServer::Security::Tls);
+    ScopedServiceHosts hosts(plain, tls);
+    plain.Reply(ScriptedReply().Silent());
+    tls.Reply(ScriptedReply().Silent());
+    Settings.LogToPachube = true;
+    Settings.PachubeFeedURL = plain.Url("/api/feeds/1234.xml");
+    Settings.PachubeAPIKey = "k";
+    Settings.LogToTwitter = true;
+    Settings.TwitterUsername = "bob";
+    Settings.TwitterPassword = "pw";
+    clock_.Advance(3600 * 1000);  // 11:00: the Pachube post and the hourly tweet are due
+
+    bool savedInsideTheTick = true;
     QEventLoop program;
     QTimer::singleShot(0, &program, [&] {
-        QTimer::singleShot(50, [&] {
-            w.RequestUnload(vbAppWindows);  // the session ends
-            savedInside = SectionStored("TotalKillAWatt");
-        });
-        const PostWording wording{"Pachube: Updated ", " >> ", {}};
-        posted = w.Outputs().road.Run(channel, wording, platform::Now(), true, [&] {
-            channel.Send(server.Url("/api/feeds/1234.xml"), "PUT", "<eeml/>",
-                         "Content-Type: application/atom+xml", "Posting data...");
-            if (channel.Response != " ")
-                throw ProgramError(PublishError::BadResponse, "Pachube", "Error Returned");
-            return true;
-        });
-        EXPECT_FALSE(SectionStored("TotalKillAWatt"));
+        // The system stops the program while the tick waits for the first server.
+        QTimer::singleShot(50, [&w] { w.RequestUnload(vbAppWindows); });
+        w.tmrUpdate_Timer();
+        savedInsideTheTick = SectionStored("TotalKillAWatt");
         program.quit();
     });
     program.exec();
 
-    EXPECT_FALSE(posted);
-    EXPECT_FALSE(savedInside);
-    EXPECT_THAT(w.ErrorLog().toStdString(), HasSubstr(": Pachube: Error Returned >> \r\n"));
+    EXPECT_FALSE(savedInsideTheTick);
     ASSERT_TRUE(QTest::qWaitFor([] { return SectionStored("TotalKillAWatt"); }, 3000));
+    // Each post's request was cancelled, not timed out: the second one's too, which started
+    // after the stop.
+    for (const HttpChannel* channel : {&w.Outputs().PachubeChannel, &w.Outputs().TwitterChannel})
+        EXPECT_EQ(channel->ResponseCode, platform::InternetErrorCode::OperationCancelled);
     EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
-    EXPECT_FALSE(channel.inet.StillExecuting());
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, AlarmIsTweetedByTheTwitterServiceWhenAsked) {

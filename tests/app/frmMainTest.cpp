@@ -255,29 +255,25 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
 }
 
 TEST_F(MainWindowTest, ExitForUpdate) {
+    // The user has chosen the download: in demo mode as with a real port, the program ends
+    // without a question, everything saved.
     StoreMeter("Fridge", 1);
-    // In demo mode the exit question comes; No leaves the accounts unsaved and the tick off.
-    StoreSetting("DemoMode", "True");
-    frmMain& demo = Start();
-    boxes_.Answer(platform::vbNo);
-    demo.ExitForUpdate();
-    ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_EQ(boxes_.Shown()[0].text, "Are you sure you want to exit Pellucor?");
-    EXPECT_FALSE(Timer(demo, "tmrUpdate").isActive());
-    EXPECT_FALSE(SectionStored("TotalKillAWatt"));
-
-    // With a real port, closing it first means no question: everything is saved.
-    StoreSetting("DemoMode", "False");
     PtyPair pty;
-    LinkPort(3, pty.SlavePath());
-    frmMain& w = Start();
-    ASSERT_TRUE(Port(w).PortOpen());
-    w.ExitForUpdate();
-    EXPECT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_FALSE(Port(w).PortOpen());
-    EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
-    EXPECT_TRUE(SectionStored("TotalKillAWatt"));
-    EXPECT_EQ(StoredMeterKeys(), QStringList({"Fridge"}));
+    for (const bool demo : {true, false}) {
+        SCOPED_TRACE(demo ? "demo mode" : "port open");
+        StoreSetting("DemoMode", demo ? "True" : "False");
+        LinkPort(3, demo ? kNoDevice : pty.SlavePath());
+        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        frmMain& w = Start();
+        ASSERT_EQ(Port(w).PortOpen(), !demo);
+        w.ExitForUpdate();
+        EXPECT_TRUE(boxes_.Shown().empty());
+        EXPECT_FALSE(Port(w).PortOpen());
+        EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+        EXPECT_EQ(StoredMeterKeys(), QStringList({"Fridge"}));
+    }
 }
 
 TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {

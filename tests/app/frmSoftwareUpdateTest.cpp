@@ -7,6 +7,7 @@
 
 #include "app/frmSoftwareUpdate.h"
 #include "app/modMain.h"
+#include "meters/clsKillAWatt.h"
 #include "support/modVersion.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
@@ -369,6 +370,30 @@ TEST_F(SoftwareUpdateTest, NoCheckWithoutAutoUpdateButFromTheHelpMenu) {
     EXPECT_EQ(server_.Requests().size(), 1u);
     EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());  // the program ended for the update
     EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+}
+
+TEST_F(SoftwareUpdateTest, ADownloadChosenInDemoModeEndsTheProgramSavedWithoutAQuestion) {
+    StoreSetting("AutoUpdate", "False");
+    StoreSetting("DemoMode", "True");
+    StoreMeter("Fridge", 1);
+    window_ = std::make_unique<frmMain>();
+    ASSERT_TRUE(modMain::StartProgram(*window_));
+    frmMain& w = *window_;
+    for (int i = 0; i < 3; ++i) {
+        clock_.Advance(1000);
+        w.tmrUpdate_Timer();
+    }
+    const double today = w.colKillAWatts().Item(1)->Usage(Today);
+    ASSERT_GT(today, 0);
+
+    Serve(File("2.1", {}));
+    OnNextModal<frmSoftwareUpdate>([](frmSoftwareUpdate* dialog) { Press(dialog, "cmdOK"); });
+    Action(w, "mnuHelpSub_", 3).trigger();
+    EXPECT_EQ(urls_.Urls, QStringList({"https://example.org/get/pellucor"}));
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(Timer(w, "tmrUpdate").isActive());
+    EXPECT_NEAR(LoadStoredMeter("Fridge")->Usage(Today), today, today * 1e-14);
 }
 
 TEST_F(SoftwareUpdateTest, ADownloadChosenAtStartUpEndsTheProgram) {

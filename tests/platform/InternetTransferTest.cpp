@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -280,6 +281,38 @@ TEST(InternetTransfer, FetchUrlWaitsWithoutEvents) {
     EXPECT_EQ(ErrorNumberOf([&] { inet.FetchURL(TestHttpServer::RefusedUrl()); }),
               InetError::RequestFailed);
     EXPECT_EQ(events, 0);
+}
+
+TEST(InternetTransfer, WaitsAreCountedAndAStopCancelsEveryOne) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply().Silent()).Reply(ScriptedReply().Silent());
+    InternetTransfer post;
+    InternetTransfer fetch;
+    std::vector<int16_t> postStates;
+    QObject::connect(&post, &InternetTransfer::StateChanged,
+                     [&postStates](int16_t state) { postStates.push_back(state); });
+    int countedInside = 0;
+    int fetchError = 0;
+    // A fetch that starts inside the post's wait, and a stop inside the fetch's.
+    QTimer::singleShot(50, [&] {
+        QTimer::singleShot(50, [&] {
+            countedInside = InternetTransfer::RunningWaits();
+            InternetTransfer::CancelWaits();
+        });
+        fetchError = ErrorNumberOf([&] { fetch.FetchURL(server.Url("/pellucor/pellucor.inf")); });
+    });
+    EXPECT_EQ(InternetTransfer::RunningWaits(), 0);
+    post.ExecuteAndWait(server.Url("/feed"), "PUT", "<eeml/>", {}, WaitInput::Handled);
+
+    EXPECT_EQ(countedInside, 2);
+    EXPECT_EQ(InternetTransfer::RunningWaits(), 0);
+    // A stop is no fault of the server's: the update check asks nothing about it.
+    EXPECT_EQ(fetchError, InetError::RequestFailed);
+    EXPECT_EQ(post.ResponseCode(), InternetErrorCode::OperationCancelled);
+    ASSERT_FALSE(postStates.empty());
+    EXPECT_EQ(postStates.back(), icError);
+    EXPECT_FALSE(post.StillExecuting());
+    EXPECT_FALSE(fetch.StillExecuting());
 }
 
 TEST(InternetTransfer, ControlDestroyedWhileARequestRunsTakesItsReplyAlong) {

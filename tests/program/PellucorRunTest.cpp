@@ -2,9 +2,11 @@
 // simulator feeds, runs for some seconds, is told to stop as a system shutdown does, and the
 // energy it saved is read back from the store with pellucor-reg. A second start meanwhile ends
 // at once and leaves the first one running. A stop always ends the program in time, with a
-// save that fails as well as with one that cannot finish, and Ctrl+C saves as a stop does.
+// save that fails as well as with one that cannot finish, and Ctrl+C saves as a stop does. A
+// stop while a post waits for a server that never answers ends the program saved, in time.
 #include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/StoreFaults.h"
+#include "tests/fixtures/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,30 @@ TEST_F(PellucorRun, AStopEndsTheProgramInTimeWhenItsSaveCannotFinish) {
     EXPECT_TRUE(pellucor_.readAllStandardError().contains("did not end in time"));
     lock.Release();
     EXPECT_EQ(RegistryValue(env_, kFridge, "UsageToday"), "");
+}
+
+TEST_F(PellucorRun, AStopWhileAPostWaitsForAServerThatNeverAnswersSavesInTime) {
+    TestHttpServer server;
+    server.Reply(ScriptedReply().Silent());
+    AddSetting(env_, "LogToPachube", "True");
+    AddSetting(env_, "PachubeInterval", "60");
+    AddSetting(env_, "PachubeFeedURL", server.Url("/api/feeds/1234.xml"));
+    AddSetting(env_, "PachubeAPIKey", "k");
+    // The post comes on the next minute's boundary: some seconds of readings go before it.
+    if (QTime::currentTime().second() > 50)
+        QTest::qWait((61 - QTime::currentTime().second()) * 1000);
+    StartInDemoMode();
+    ASSERT_TRUE(server.WaitForRequests(1, 75000));
+    QTest::qWait(1000);  // the program waits for the reply
+    ASSERT_EQ(pellucor_.state(), QProcess::Running);
+
+    Signal(SIGTERM);
+    ASSERT_TRUE(pellucor_.waitForFinished(5000));
+    // Ended by itself, not by the stop's deadline, which ends it without its save.
+    EXPECT_EQ(pellucor_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pellucor_.exitCode(), 0);
+    EXPECT_FALSE(pellucor_.readAllStandardError().contains("did not end in time"));
+    EXPECT_GT(RegistryValue(env_, kFridge, "UsageToday").toDouble(), 0);
 }
 
 TEST_F(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {

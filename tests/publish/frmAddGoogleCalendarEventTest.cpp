@@ -17,6 +17,8 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 using namespace platform;
 using testing::ElementsAre;
 
@@ -262,4 +264,28 @@ TEST_F(CalendarFormTest, CancelDuringAWaitEndsTheRequestAndThenTheForm) {
     EXPECT_TRUE(form_.isNull());
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(RequestCount(), 1u);
+}
+
+TEST_F(CalendarFormTest, AWaitEndedByAStopIsAFailureAndNothingFollowsIt) {
+    tls_.Reply(ScriptedReply().Silent());
+    boxes_.Answer(vbOK);
+    QTimer::singleShot(100, form_, [] { InternetTransfer::CancelWaits(); });
+    form_->AddCalendarEvent();
+    EXPECT_THAT(Boxes(), ElementsAre("Error: An error occured. Check both your and the server's "
+                                     "internet connection is working."));
+    EXPECT_EQ(RequestCount(), 1u);
+    EXPECT_EQ(InternetTransfer::RunningWaits(), 0);
+}
+
+TEST_F(CalendarFormTest, AFailureThatEscapesLeavesTheFormReadyForTheNextAdd) {
+    form_->txtDate->setText("13/45/2024");
+    boxes_.Answer(vbOK, [] { throw std::runtime_error("the box failed"); });
+    EXPECT_THROW(form_->AddCalendarEvent(), std::runtime_error);
+
+    form_->txtDate->setText("3/6/2024");
+    tls_.Reply(ScriptedReply().WithBody(kLoginReply))
+        .Reply(ScriptedReply().WithStatus(201, "Created"));
+    Add();
+    EXPECT_THAT(Requests(), ElementsAre(login_, Event()));
+    EXPECT_EQ(Boxes().back(), "Success: Event added");
 }
