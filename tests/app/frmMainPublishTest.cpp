@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
     StoreMeter("Fridge", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        DeleteStoredSection("TotalKillAWatt");
         frmMain& w = Start();
         if (c.unloadMode == vbFormCode) boxes_.Answer(platform::vbYes);  // to the exit question
         TestHttpServer server;
@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, AStopInsideTheTicksPostsCancelsEveryOneAndSavesAfterTheTi
     frmMain& w = Start();
     TestHttpServer plain;
     TestHttpServer tls(TestHttpServer::Security::Tls);
-    ScopedServiceHosts hosts(plain, tls);
+    ScopedServiceHosts hosts(tls);
     plain.Reply(ScriptedReply().Silent());
     tls.Reply(ScriptedReply().Silent());
     Settings.LogToPachube = true;
