@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, ExitForUpdate) {
         SCOPED_TRACE(demo ? "demo mode" : "port open");
         StoreSetting("DemoMode", demo ? "True" : "False");
         LinkPort(3, demo ? kNoDevice : pty.SlavePath());
-        modRegistry::DeleteSection("Pellucor", "TotalKillAWatt");
+        DeleteStoredSection("TotalKillAWatt");
         frmMain& w = Start();
         ASSERT_EQ(Port(w).PortOpen(), !demo);
         w.ExitForUpdate();
