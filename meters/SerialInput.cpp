@@ -33,6 +33,13 @@ SerialInput::SerialInput(SerialInputHost& host, QObject* parent) : QObject(paren
     connect(&commXBee, &platform::CommControl::OnComm, this, &SerialInput::commXBee_OnComm);
 }
 
+QString PortCaption(int16_t port, const QString& noDevice) {
+    QString device = platform::SerialDeviceForPort(port);
+    if (device.isEmpty()) device = noDevice;
+    const QString name = QStringLiteral("COM%1:").arg(port);
+    return device.isEmpty() ? name : name + u' ' + device;
+}
+
 void SerialInput::OpenPort(const PortSettings& settings) {
     reopening_ = false;
     portWanted_ = !settings.DemoMode && TryOpenPort(settings) != OpenOutcome::SettingsRefused;

@@ -38,6 +38,11 @@ struct PortSettings {
     QString StopBits;
 };
 
+// How the window and the options name port N: "COM3:" with the device the port reaches
+// ("COM3: /dev/ttyUSB0", through its dosdevices link or as the N-th serial device), or with
+// NoDevice when it reaches none ("COM3:" alone when NoDevice is empty).
+QString PortCaption(int16_t port, const QString& noDevice = QString());
+
 // The main window's road from the serial port to the meters: it opens and closes the port of
 // the receiving radio, reads what arrives, cuts it into frames and hands each I/O-sample
 // frame to every meter with the frame's source address. It also feeds the Total meter.
