@@ -48,6 +48,7 @@ using Entries = std::initializer_list<const char*>;
 using DataEntries = std::initializer_list<std::pair<const char*, int32_t>>;
 
 constexpr int16_t kPortCount = 11;
+constexpr int kPortEntryChars = 20;  // "COM11: /dev/ttyUSB10"
 const Entries kBaudRates = {"256000", "128000", "115200", "57600", "56000",
                             "38400",  "28800",  "19200",  "9600",  "4800",
                             "2400",   "1200",   "600",    "300",   "110"};
@@ -217,6 +218,10 @@ void frmOptions::BuildWindow() {
     cboPortNum = NewList("cboPortNum");
     for (int16_t port = 1; port <= kPortCount; ++port) cboPortNum->addItem(PortCaption(port));
     cboPortNum->setCurrentIndex(-1);
+    // A long name (a link to a /dev/serial/by-id/... path) does not widen the dialog: the box
+    // takes the room a short device's entry needs, and its open list shows every entry whole.
+    cboPortNum->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboPortNum->setMinimumContentsLength(kPortEntryChars);
     cboBaudRate = NewList("cboBaudRate", kBaudRates);
     cboParity = NewList("cboParity", kParities);
     cboDataBits = NewList("cboDataBits", kDataBits);

@@ -282,6 +282,11 @@ TEST_F(OptionsTest, EachPortNamesTheDeviceItReaches) {
         EXPECT_TRUE(ports.itemText(i).startsWith(QStringLiteral("COM%1:").arg(i + 1)))
             << ports.itemText(i).toStdString();
     EXPECT_EQ(ports.currentIndex(), 2);  // the default port, 3
+    // A long link name does not widen the dialog.
+    LinkPort(4,
+             "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_0001-"
+             "if00-port0");
+    EXPECT_EQ(Open()->sizeHint().width(), dialog->sizeHint().width());
 
     Pick(ports, 4);
     Click(*dialog, "cmdOK");
