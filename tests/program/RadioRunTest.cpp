@@ -8,19 +8,11 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
-
 namespace {
 
 class RadioRun : public ProgramRun {
 protected:
     QString LinksFolder() const { return home_.filePath("config/Brackwen/Pellucor/dosdevices"); }
-
-    void Stop() {
-        Signal(SIGTERM);
-        ASSERT_TRUE(pellucor_.waitForFinished(10000));
-        EXPECT_EQ(pellucor_.exitCode(), 0) << pellucor_.readAllStandardError().toStdString();
-    }
 };
 
 }  // namespace
