@@ -627,9 +627,8 @@ void frmMain::RefreshDisplay() {
 
 QString frmMain::PortProblem() const {
     // Which device stands behind the port number, so that the user knows what to plug in.
-    const QString device = platform::SerialDeviceForPort(Settings.PortNum);
-    return QStringLiteral("Unable to communicate on COM") + QString::number(Settings.PortNum) +
-           QStringLiteral(": ") + (device.isEmpty() ? QStringLiteral("no device") : device);
+    return QStringLiteral("Unable to communicate on ") +
+           PortCaption(Settings.PortNum, QStringLiteral("no device"));
 }
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {

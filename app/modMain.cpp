@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace modMain {
 
 int Main(int argc, char** argv) {
@@ -29,6 +31,10 @@ int Main(int argc, char** argv) {
     }
     if (modXPStyle::IsThemeLoaded()) modXPStyle::InitVisualStyles();
     modRegistry::ConvertSettings(QStringLiteral("Pellucor"), false);
+    // The user links the radio's device into the dosdevices folder, which a fresh home does
+    // not have. Without it the program still runs: its ports are then the system's devices.
+    if (const QString failure = platform::App::MakeProgramFolders(); !failure.isEmpty())
+        std::fprintf(stderr, "Pellucor could not make its folder %s\n", qPrintable(failure));
 
     // The window goes before the application object, and with it the tray icon.
     auto form = std::make_unique<frmMain>();

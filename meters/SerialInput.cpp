@@ -33,12 +33,20 @@ SerialInput::SerialInput(SerialInputHost& host, QObject* parent) : QObject(paren
     connect(&commXBee, &platform::CommControl::OnComm, this, &SerialInput::commXBee_OnComm);
 }
 
-void SerialInput::OpenPort(const PortSettings& settings) {
-    reopening_ = false;
-    portWanted_ = !settings.DemoMode && TryOpenPort(settings);
+QString PortCaption(int16_t port, const QString& noDevice) {
+    QString device = platform::SerialDeviceForPort(port);
+    if (device.isEmpty()) device = noDevice;
+    const QString name = QStringLiteral("COM%1:").arg(port);
+    return device.isEmpty() ? name : name + u' ' + device;
 }
 
-bool SerialInput::TryOpenPort(const PortSettings& settings) {
+void SerialInput::OpenPort(const PortSettings& settings) {
+    reopening_ = false;
+    portWanted_ = !settings.DemoMode && TryOpenPort(settings) != OpenOutcome::SettingsRefused;
+}
+
+// A failure leaves the port as it was; the pages say that it cannot communicate.
+SerialInput::OpenOutcome SerialInput::TryOpenPort(const PortSettings& settings) {
     try {
         commXBee.SetCommPort(settings.PortNum);
         commXBee.SetSettings(
@@ -47,11 +55,17 @@ bool SerialInput::TryOpenPort(const PortSettings& settings) {
         commXBee.SetInputLen(0);
         commXBee.SetRThreshold(1);
         commXBee.SetInputMode(platform::comInputModeBinary);
-        commXBee.SetPortOpen(true);
     } catch (const ProgramError&) {
-        // The port stays as it was; the pages say that it cannot communicate.
+        return OpenOutcome::SettingsRefused;
     }
-    return commXBee.PortOpen();
+    try {
+        commXBee.SetPortOpen(true);
+    } catch (const ProgramError& e) {
+        return e.Number() == platform::CommError::SetCommStateFailed
+                   ? OpenOutcome::SettingsRefused
+                   : OpenOutcome::DeviceUnavailable;
+    }
+    return OpenOutcome::Opened;
 }
 
 void SerialInput::ClosePort() {
@@ -73,10 +87,19 @@ void SerialInput::ReopenFailedPort(int32_t tick, const PortSettings& settings) {
         static_cast<uint32_t>(ReopenInterval))
         return;
     lastReopenTick_ = tick;
-    if (!TryOpenPort(settings)) return;
-    reopening_ = false;
-    // What the old device left of a frame belongs to no frame of the new one.
-    XBee = clsXBee();
+    switch (TryOpenPort(settings)) {
+        case OpenOutcome::Opened:
+            reopening_ = false;
+            // What the old device left of a frame belongs to no frame of the new one.
+            XBee = clsXBee();
+            return;
+        case OpenOutcome::DeviceUnavailable:
+            return;
+        case OpenOutcome::SettingsRefused:
+            // Another device behind the same number (a new link) refused them.
+            portWanted_ = false;
+            return;
+    }
 }
 
 void SerialInput::ShowCommPicture() {

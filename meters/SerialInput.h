@@ -38,6 +38,11 @@ struct PortSettings {
     QString StopBits;
 };
 
+// How the window and the options name port N: "COM3:" with the device the port reaches
+// ("COM3: /dev/ttyUSB0", through its dosdevices link or as the N-th serial device), or with
+// NoDevice when it reaches none ("COM3:" alone when NoDevice is empty).
+QString PortCaption(int16_t port, const QString& noDevice = QString());
+
 // The main window's road from the serial port to the meters: it opens and closes the port of
 // the receiving radio, reads what arrives, cuts it into frames and hands each I/O-sample
 // frame to every meter with the frame's source address. It also feeds the Total meter.
@@ -52,10 +57,11 @@ public:
     // (the window then shows that it cannot communicate).
     void OpenPort(const PortSettings& settings);
     void ClosePort();
-    // For the tick, with its tick count. A port that its device closed (an adapter unplugged
-    // or reset, a cable pulled) is opened again, quietly, every ReopenInterval until it
-    // opens; reception then goes on as after start-up. A port that the program closed, or
-    // that did not open when the program asked, is left alone.
+    // For the tick, with its tick count. A port that its device keeps closed (an adapter
+    // plugged in or linked after start, unplugged or reset, a cable pulled, a device another
+    // program holds) is opened again, quietly, every ReopenInterval until it opens; reception
+    // then goes on as after start-up. A port that the program closed (demo mode, the options,
+    // the exit), or whose line settings were refused, is left alone: only new settings help.
     void ReopenFailedPort(int32_t tick, const PortSettings& settings);
     // For the tick: the "COMM" panel takes the picture that the reads since the last call
     // left it ("KILLAWATTRECEIVING" after a read, "KILLAWATT" after a completed frame), so
@@ -72,15 +78,21 @@ public slots:
     void commXBee_OnComm();
 
 private:
-    // Sets the port up from the settings and opens it; false when it stays closed.
-    bool TryOpenPort(const PortSettings& settings);
+    enum class OpenOutcome {
+        Opened,
+        DeviceUnavailable,  // missing, held by another program or failing: it may come good
+        SettingsRefused,    // by the control or the device: they stay refused
+    };
+
+    // Sets the port up from the settings and opens it.
+    OpenOutcome TryOpenPort(const PortSettings& settings);
     void ProcessCommInput();
     void DispatchFrame(const clsXBee& frame);
 
     SerialInputHost& host_;
     QString commPicture_;  // the key for the next ShowCommPicture, empty when it has shown it
-    // The program opened the port and has not closed it: the port is closed only when its
-    // device failed.
+    // The program asked for the port and has not closed it: while it is closed, only its
+    // device keeps it so.
     bool portWanted_ = false;
     bool reopening_ = false;
     int32_t lastReopenTick_ = 0;

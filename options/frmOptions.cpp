@@ -1,6 +1,7 @@
 #include "frmOptions.h"
 
 #include "app/ProgramSettings.h"
+#include "meters/SerialInput.h"
 #include "options/modStateRates.h"
 #include "platform/Autostart.h"
 #include "platform/ElasticPanel.h"
@@ -47,8 +48,8 @@ const QString kDemoWarning = QStringLiteral(
 using Entries = std::initializer_list<const char*>;
 using DataEntries = std::initializer_list<std::pair<const char*, int32_t>>;
 
-const Entries kPorts = {"COM1:", "COM2:", "COM3:", "COM4:",  "COM5:", "COM6:",
-                        "COM7:", "COM8:", "COM9:", "COM10:", "COM11:"};
+constexpr int16_t kPortCount = 11;
+constexpr int kPortEntryChars = 20;  // "COM11: /dev/ttyUSB10"
 const Entries kBaudRates = {"256000", "128000", "115200", "57600", "56000",
                             "38400",  "28800",  "19200",  "9600",  "4800",
                             "2400",   "1200",   "600",    "300",   "110"};
@@ -213,7 +214,15 @@ void frmOptions::BuildWindow() {
         NewCheckBox("chkRunAtStartup", QStringLiteral("Run Pellucor when Windows starts"));
     chkDemoMode =
         NewCheckBox("chkDemoMode", QStringLiteral("Run in \"Demo Mode\" using fabricated data"));
-    cboPortNum = NewList("cboPortNum", kPorts);
+    // Each port with the device it reaches, so that the user finds the adapter's; the list's
+    // position stays the port number.
+    cboPortNum = NewList("cboPortNum");
+    for (int16_t port = 1; port <= kPortCount; ++port) cboPortNum->addItem(PortCaption(port));
+    cboPortNum->setCurrentIndex(-1);
+    // A long name (a link to a /dev/serial/by-id/... path) does not widen the dialog: the box
+    // takes the room a short device's entry needs, and its open list shows every entry whole.
+    cboPortNum->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboPortNum->setMinimumContentsLength(kPortEntryChars);
     cboBaudRate = NewList("cboBaudRate", kBaudRates);
     cboParity = NewList("cboParity", kParities);
     cboDataBits = NewList("cboDataBits", kDataBits);

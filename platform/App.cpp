@@ -1,10 +1,14 @@
 #include "App.h"
 
 #include "platform/MessageBox.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstring>
 
 namespace platform::App {
 
@@ -55,6 +59,18 @@ QString DataFile(const QString& name) {
     const QString beside = Path() + u'/' + name;
     if (QFileInfo::exists(beside)) return beside;
     return QDir::cleanPath(Path() + QStringLiteral("/../share/pellucor/") + name);
+}
+
+QString DosDevicesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Brackwen/Pellucor/dosdevices");
+}
+
+QString MakeProgramFolders() {
+    const QString folder = DosDevicesFolder();
+    const int error = MakePrivateFolders(folder);
+    if (error == 0) return {};
+    return folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace platform::App

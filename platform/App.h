@@ -24,6 +24,15 @@ QString Path();
 // tree, else in the share/pellucor folder of the prefix it is installed in.
 QString DataFile(const QString& name);
 
+// The folder of the links that tell which device each serial port number opens: comN names
+// the device of port N, as Wine's dosdevices folder does
+// ($XDG_CONFIG_HOME/Brackwen/Pellucor/dosdevices).
+QString DosDevicesFolder();
+
+// Makes the folders the user is told to put things into (the dosdevices folder) where they
+// are missing, each for the user alone. Empty when they exist, else what failed, for a person.
+QString MakeProgramFolders();
+
 // True when another instance of the program runs for this user. The first call decides;
 // when no other runs, this instance becomes the one that later starts find (Instance()).
 bool PrevInstance();

@@ -1,15 +1,14 @@
 #include "CommControl.h"
 
 #include "ProgramError.h"
+#include "platform/App.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -102,8 +101,7 @@ auto OrderKey(const QString& name) {
 }
 
 QString DosDevicesLink(int port) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Brackwen/Pellucor/dosdevices/com%1").arg(port);
+    return App::DosDevicesFolder() + QStringLiteral("/com%1").arg(port);
 }
 
 // A device plugged in is seen within this time.

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "platform/PrivateFolder.h"
 #include "platform/RegistryTree.h"
 #include "platform/TimeZoneRegistry.h"
 
@@ -325,14 +326,8 @@ private:
     // store is never readable by others, not even for a moment; SQLite gives its -wal and
     // -shm files the same mode.
     static long PrepareFile(const QString& path) {
-        const QString folder = QFileInfo(path).absolutePath();
-        QString partial;
-        for (const QString& part : folder.split(u'/', Qt::SkipEmptyParts)) {
-            partial += u'/' + part;
-            if (::mkdir(QFile::encodeName(partial).constData(), 0700) != 0 && errno != EEXIST) {
-                return FromErrno(errno);
-            }
-        }
+        if (const int error = MakePrivateFolders(QFileInfo(path).absolutePath()); error != 0)
+            return FromErrno(error);
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return FromErrno(errno);

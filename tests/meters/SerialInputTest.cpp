@@ -326,21 +326,66 @@ TEST(SerialInput, APortWhoseDeviceFailedIsOpenedAgain) {
     EXPECT_FALSE(tick(10000));
 }
 
-TEST(SerialInput, APortThatDidNotOpenIsLeftClosed) {
-    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5), 100000);
-    PtyPair pty;
-    ScopedDosDevices devices;
-    devices.Link(7, QStringLiteral("/dev/pellucor-no-such-device"));
-    FakeHost host;
-    SerialInput input(host);
-    input.OpenPort(PortOn(7));
-    ASSERT_FALSE(input.commXBee.PortOpen());
-    devices.Link(7, pty.SlavePath());
-    for (int i = 0; i < 3; ++i) {
-        clock.Advance(10000);
-        input.ReopenFailedPort(clock.tick(), PortOn(7));
+// A port that only its device kept from opening at start-up (not linked yet, linked to an
+// adapter not plugged in, held by another program) opens at the first try ReopenInterval
+// after the first tick found it closed, once the device is there. One that demo mode or
+// refused settings keep closed is never tried: only the options change those.
+TEST(SerialInput, APortThatDidNotOpenIsTriedAgainWhileOnlyItsDeviceKeepsItClosed) {
+    platform::ScopedClock clock(Morning(), 100000);
+    PortSettings demo = PortOn(7);
+    demo.DemoMode = true;
+    PortSettings badParity = PortOn(7);
+    badParity.Parity = "X";
+    PortSettings fourBits = PortOn(7);
+    fourBits.DataBits = "4";
+    enum class AtStart { LinkedToNothing, NotLinked, HeldByAnother, Linked };
+    struct Case {
+        const char* what;
+        PortSettings settings;
+        AtStart start;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"linked to a device that is not there", PortOn(7), AtStart::LinkedToNothing, true},
+        {"no link and no device of that number", PortOn(200), AtStart::NotLinked, true},
+        {"held by another program", PortOn(7), AtStart::HeldByAnother, true},
+        {"demo mode", demo, AtStart::Linked, false},
+        {"a parity the control refuses", badParity, AtStart::Linked, false},
+        {"data bits the system refuses", fourBits, AtStart::Linked, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int16_t port = c.settings.PortNum;
+        PtyPair pty;
+        ScopedDosDevices devices;
+        platform::CommControl other;
+        if (c.start == AtStart::LinkedToNothing)
+            devices.Link(port, QStringLiteral("/dev/pellucor-no-such-device"));
+        if (c.start == AtStart::HeldByAnother || c.start == AtStart::Linked)
+            devices.Link(port, pty.SlavePath());
+        if (c.start == AtStart::HeldByAnother) {
+            other.SetCommPort(port);
+            other.SetPortOpen(true);
+        }
+        FakeHost host;
+        SerialInput input(host);
+        input.OpenPort(c.settings);
+        ASSERT_FALSE(input.commXBee.PortOpen());
+
+        // The device comes: linked, plugged in, let go by the other program.
+        devices.Link(port, pty.SlavePath());
+        other.SetPortOpen(false);
+        const auto tick = [&](int64_t milliseconds) {
+            clock.Advance(milliseconds);
+            input.ReopenFailedPort(clock.tick(), c.settings);
+            return input.commXBee.PortOpen();
+        };
+        EXPECT_FALSE(tick(1000));  // the first tick that finds it closed starts the count
+        EXPECT_FALSE(tick(9000));
+        EXPECT_EQ(tick(1000), c.retried);
+        EXPECT_EQ(tick(10000), c.retried);
+        EXPECT_TRUE(host.log.isEmpty());
     }
-    EXPECT_FALSE(input.commXBee.PortOpen());
 }
 
 TEST(SerialInput, UpdateTotalKillAWatt) {

@@ -7,9 +7,11 @@
 #include "options/frmOptions.h"
 #include "options/modStateRates.h"
 #include "platform/Autostart.h"
+#include "platform/ElasticPanel.h"
 #include "platform/ProtectedData.h"
 #include "support/NoValue.h"
 #include "support/modFile.h"
+#include "tests/fixtures/PtyPair.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/StoreFaults.h"
 
@@ -261,6 +263,40 @@ TEST_F(OptionsTest, PortSettingsReopenThePortWhenTheyChange) {
         EXPECT_EQ(StoredSetting(c.setting), c.stored);
         EXPECT_EQ(host_.calls, (std::vector<std::string>{"ClosePort", "OpenPort"}));
     }
+}
+
+// The user tells the adapter's port by its device, as the window names it; the setting stays
+// the port's number.
+TEST_F(OptionsTest, EachPortNamesTheDeviceItReaches) {
+    PtyPair pty;
+    LinkPort(3, pty.SlavePath());
+    LinkPort(5, kNoDevice);
+    LoadSettings();
+    auto dialog = Open();
+    QComboBox& ports = List(*dialog, "cboPortNum");
+    ASSERT_EQ(ports.count(), 11);
+    EXPECT_EQ(ports.itemText(2), "COM3: " + pty.SlavePath());
+    EXPECT_EQ(ports.itemText(4), "COM5: " + kNoDevice);
+    // The others name the system's N-th serial device, where it has one.
+    for (int i = 0; i < ports.count(); ++i)
+        EXPECT_TRUE(ports.itemText(i).startsWith(QStringLiteral("COM%1:").arg(i + 1)))
+            << ports.itemText(i).toStdString();
+    EXPECT_EQ(ports.currentIndex(), 2);  // the default port, 3
+    // A long link name does not widen the dialog.
+    LinkPort(4,
+             "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_0001-"
+             "if00-port0");
+    EXPECT_EQ(Open()->sizeHint().width(), dialog->sizeHint().width());
+
+    Pick(ports, 4);
+    Click(*dialog, "cmdOK");
+    EXPECT_EQ(StoredSetting("PortNum"), "5");
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"ClosePort", "OpenPort"}));
+    // The window names the port that does not open as the list does.
+    frmMain& w = Start();
+    const QString message = Panel(w, "elaWindow").Caption();
+    EXPECT_TRUE(message.startsWith("Unable to communicate on " + ports.itemText(4) + "\r\n"))
+        << message.toStdString();
 }
 
 TEST_F(OptionsTest, DemoMode) {

@@ -1,11 +1,20 @@
+#include "platform/App.h"
 #include "platform/CommControl.h"
 #include "platform/ProgramError.h"
 #include "tests/fixtures/PtyPair.h"
 #include "tests/fixtures/RaisedError.h"
+#include "tests/fixtures/ScopedEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -211,6 +220,42 @@ TEST(SerialDevices, LinkNamesTheDeviceOfAPortNumber) {
     EXPECT_EQ(SerialDeviceForPort(7), pty.SlavePath());
     dosDevices.Link(8, QStringLiteral("/nonexistent/ttyX"));
     EXPECT_EQ(SerialDeviceForPort(8), QStringLiteral("/nonexistent/ttyX"));
+}
+
+// The folder that the user links devices into is there after start-up, for the user alone,
+// so the link can be made as the README says; a folder the user made already stays as it is.
+TEST(SerialDevices, TheLinksFolderIsMadeForTheUserAlone) {
+    QTemporaryDir home;
+    ScopedEnvironment config("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    ASSERT_EQ(App::MakeProgramFolders(), QString());
+    const QString links = home.filePath("config/Brackwen/Pellucor/dosdevices");
+    EXPECT_EQ(App::DosDevicesFolder(), links);
+    for (const QString& folder : {home.filePath("config"), home.filePath("config/Brackwen"),
+                                  home.filePath("config/Brackwen/Pellucor"), links}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0) << folder.toStdString();
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder.toStdString();
+    }
+    PtyPair pty;
+    ASSERT_TRUE(QFile::link(pty.SlavePath(), links + "/com3"));
+    EXPECT_EQ(SerialDeviceForPort(3), pty.SlavePath());
+
+    ASSERT_TRUE(QFile::setPermissions(links, QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup));
+    ASSERT_EQ(App::MakeProgramFolders(), QString());
+    EXPECT_EQ(QFileInfo(links).permissions() & QFile::ReadGroup, QFile::ReadGroup);
+
+    // A file where the folder should be: the failure names the folder.
+    QTemporaryDir other;
+    ScopedEnvironment blocked("XDG_CONFIG_HOME", QFile::encodeName(other.path()));
+    ASSERT_TRUE(QDir(other.path()).mkpath("Brackwen/Pellucor"));
+    QFile file(other.filePath("Brackwen/Pellucor/dosdevices"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_THAT(App::MakeProgramFolders().toStdString(),
+                testing::StartsWith(file.fileName().toStdString() + ": "));
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include <gmock/gmock.h>
 
-#include <csignal>
 #include <optional>
 #include <vector>
 
@@ -44,11 +43,6 @@ protected:
     GermanUserRun() {
         env_.insert("LANG", "de_DE.UTF-8");
         env_.insert("LC_ALL", "de_DE.UTF-8");
-    }
-    void Stop() {
-        Signal(SIGTERM);
-        ASSERT_TRUE(pellucor_.waitForFinished(10000));
-        EXPECT_EQ(pellucor_.exitCode(), 0) << pellucor_.readAllStandardError().toStdString();
     }
 };
 

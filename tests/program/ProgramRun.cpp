@@ -71,3 +71,9 @@ void ProgramRun::Start() {
 void ProgramRun::Signal(int signal) {
     ::kill(static_cast<pid_t>(pellucor_.processId()), signal);
 }
+
+void ProgramRun::Stop() {
+    Signal(SIGTERM);
+    ASSERT_TRUE(pellucor_.waitForFinished(10000));
+    EXPECT_EQ(pellucor_.exitCode(), 0) << pellucor_.readAllStandardError().toStdString();
+}

@@ -32,6 +32,8 @@ protected:
     // Starts the program (without its update check, which would reach the internet).
     void Start();
     void Signal(int signal);
+    // Stops the program as the system does (SIGTERM) and expects it to end well.
+    void Stop();
 
     QTemporaryDir home_;
     QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
