@@ -874,7 +874,13 @@ int16_t frmMain::GetCurrentPage() const {
 
 void frmMain::ShowPage(int16_t& page) {
     page = static_cast<int16_t>(std::clamp<int>(page, 1, kPages));
+    // Only the page in the window takes the keyboard: the pages that the slide passes are shown
+    // while it runs, and every other page is hidden when it ends.
+    const int from = GetCurrentPage();
+    for (int i = std::min<int>(from, page); i <= std::max<int>(from, page); ++i)
+        elaPage[i - 1]->show();
     StripSlide::SlideTo(*elaScroller, (1 - page) * kPageWidth, kSlideStep);
+    for (int i = 0; i < kPages; ++i) elaPage[i]->setVisible(i == page - 1);
     menus_->CheckPage(page);
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;

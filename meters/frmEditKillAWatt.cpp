@@ -283,4 +283,8 @@ void frmEditKillAWatt::showEvent(QShowEvent* event) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen()->availableGeometry().center());
     move(frame.topLeft());
+    // The user starts in the name, and what they type replaces it ("New Appliance" for a new
+    // meter): focus that comes with the window's activation selects nothing by itself.
+    txtName->setFocus();
+    txtName->selectAll();
 }

@@ -42,11 +42,16 @@ TabStrip::TabStrip(QWidget* parent)
     // The client area sits inside the frame drawn around it.
     setContentsMargins(frame, 0, frame, frame);
 
-    // The bar reports a click before it moves its own selection, so a click has already made
-    // its tab current here when the bar's own change arrives, and raises Click once.
-    connect(bar_, &QTabBar::tabBarClicked, this, &TabStrip::ChosenByUser);
+    // The bar chooses the tab under the pointer itself, and tells it as a change of its
+    // current tab: the strip follows that change. The bar reports a click before it looks for
+    // the tab under the pointer, so the strip must not touch the bar then: a bar told anything
+    // scrolls back to its current tab, and would choose the tab that comes under the pointer.
+    // A click that changes nothing (on the current tab, beside the tabs) is a click too.
     connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index != current_) ChosenByUser(index);
+    });
+    connect(bar_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0 || index == bar_->currentIndex()) emit Click();
     });
     connect(bar_, &QTabBar::tabBarDoubleClicked, this, [this] { emit DblClick(); });
 }
@@ -98,24 +103,23 @@ void TabStrip::CheckIndex(int index) const {
 }
 
 void TabStrip::ChosenByUser(int index) {
-    if (index >= 0 && index < NumTabs()) {
-        current_ = index;
-        Mirror();
-    }
+    current_ = index;
     emit Click();
 }
 
+// Tells the bar only what differs: every change scrolls its tabs back to its current one.
 void TabStrip::Mirror() {
     const QSignalBlocker quiet(bar_);
     while (bar_->count() > NumTabs()) bar_->removeTab(bar_->count() - 1);
     while (bar_->count() < NumTabs()) bar_->addTab(QString());
     for (int i = 0; i < NumTabs(); ++i) {
-        bar_->setTabText(i, ShownLiterally(tabs_[i].caption));
-        bar_->setTabVisible(i, tabs_[i].visible);
+        const QString shown = ShownLiterally(tabs_[i].caption);
+        if (bar_->tabText(i) != shown) bar_->setTabText(i, shown);
+        if (bar_->isTabVisible(i) != tabs_[i].visible) bar_->setTabVisible(i, tabs_[i].visible);
     }
     // Set last: a bar moves its selection off a tab it hides, but shows a hidden tab as
     // current, with no visible tab selected, when told to.
-    if (current_ >= 0) bar_->setCurrentIndex(current_);
+    if (current_ >= 0 && bar_->currentIndex() != current_) bar_->setCurrentIndex(current_);
     bar_->setVisible(
         std::any_of(tabs_.begin(), tabs_.end(), [](const Tab& t) { return t.visible; }));
     update();

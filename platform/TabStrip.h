@@ -64,7 +64,6 @@ private:
     int current_ = -1;
     QTabBar* bar_;
     QWidget* client_;
-    bool mirroring_ = false;
 };
 
 }  // namespace platform

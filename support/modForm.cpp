@@ -5,7 +5,9 @@
 #include "support/StoredText.h"
 #include "support/modRegistry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QStringList>
 #include <QVariant>
@@ -87,6 +89,62 @@ bool IsSizable(const QWidget* form) {
     return form->minimumSize() != form->maximumSize();
 }
 
+// Puts the outer frame of a window that the program places at its stored position once the
+// window manager has framed it. Until then the frame is unknown: Qt takes a position given
+// before the first show as the frame's only while nothing resizes the window before it is
+// framed (the main window's layout settles just after the show, and from then on the position
+// is the client area's), and a window manager may place a new window where it likes. So the
+// place is set once more at the window's first exposure in the normal state, as the client
+// area's position inside the frame's real margins; a window already there stays put. Later
+// exposures leave the window where the user moved it.
+class FramePlacement final : public QObject {
+public:
+    static constexpr char kName[] = "modForm::FramePlacement";
+
+    FramePlacement(QWidget* form, const QPoint& frame) : QObject(form), form_(form), frame_(frame) {
+        setObjectName(QLatin1String(kName));
+        form->installEventFilter(this);
+        if (QWindow* window = form->windowHandle()) window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWindow* window = form_->windowHandle();
+        if (watched == form_ && event->type() == QEvent::Show && window) {
+            window->installEventFilter(this);  // the native window exists once it is shown
+        } else if (watched == window && event->type() == QEvent::Expose && window->isExposed() &&
+                   WindowState(form_) == vbNormal) {
+            Place(*window);
+            window->removeEventFilter(this);
+            form_->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void Place(const QWindow& window) {
+        const QMargins margins = window.frameMargins();
+        const QSize size = form_->size();
+        const QScreen* screen = ScreenOf(QRect(frame_, size.grownBy(margins)));
+        if (!screen) return;
+        form_->setGeometry(
+            QRect(FramedClientPosition(frame_, size, margins, screen->availableGeometry()), size));
+    }
+
+    QWidget* form_;
+    QPoint frame_;
+};
+
+// Places the form's outer frame at Frame once it is framed; a placement still waiting from an
+// earlier load gives way. A window already on the screen is framed, and was moved by its frame.
+void PlaceFrameWhenFramed(QWidget* form, const QPoint& frame) {
+    delete form->findChild<QObject*>(QLatin1String(FramePlacement::kName),
+                                     Qt::FindDirectChildrenOnly);
+    if (const QWindow* window = form->windowHandle(); window && window->isExposed()) return;
+    new FramePlacement(form, frame);
+}
+
 }  // namespace
 
 void SetStartUpPosition(QWidget* form, StartUpPosition position) {
@@ -108,7 +166,9 @@ void SetAlwaysOnTop(QWidget* form, bool onTop) {
 
 // Sizes are the window's own, without the frame that the window manager adds: before a
 // window is shown its frame is unknown, and a size stored with it would grow by the frame
-// at every start. Positions are those of the outer frame, as QWidget::move places them.
+// at every start. Positions are those of the outer frame, as QWidget::frameGeometry() gives
+// them; a position taken for the client area's would move the window by its title bar at
+// every start.
 void LoadWindowSettings(QWidget* form, int16_t defaultState) {
     const QStringList fields = StoredFields(form);
     float left = -1, top = -1, width = 0, height = 0;
@@ -143,11 +203,10 @@ void LoadWindowSettings(QWidget* form, int16_t defaultState) {
         position = KeepOnScreen(frame, landing->availableGeometry());
     if (form->property(kStartUpPosition).toInt() != vbStartUpManual) {
         form->resize(size);  // the platform places it
-    } else if (IsSizable(form)) {
-        form->move(position);
-        form->resize(size);
     } else {
         form->move(position);
+        if (IsSizable(form)) form->resize(size);
+        PlaceFrameWhenFramed(form, position);
     }
     SetWindowState(form, state);
 }
@@ -159,6 +218,12 @@ QPoint KeepOnScreen(const QRect& frame, const QRect& available) {
     };
     return {fit(frame.x(), frame.width(), available.x(), available.width()),
             fit(frame.y(), frame.height(), available.y(), available.height())};
+}
+
+QPoint FramedClientPosition(const QPoint& frame, const QSize& clientSize, const QMargins& margins,
+                            const QRect& available) {
+    const QPoint place = KeepOnScreen(QRect(frame, clientSize.grownBy(margins)), available);
+    return place + QPoint(margins.left(), margins.top());
 }
 
 bool SaveWindowSettings(QWidget* form) {

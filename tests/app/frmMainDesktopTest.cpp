@@ -47,35 +47,61 @@ TEST_F(MainWindowTest, EveryPictureHasRoomForItsDesignedSize) {
     EXPECT_EQ(Panel(w, "elaReset").size(), QSize(60, 20));
 }
 
-TEST_F(MainWindowTest, TheKeyboardReachesEveryPictureButton) {
+// Tab walks through the controls of the page in the window, and no further: a control on a
+// page out of sight would take the focus unseen, and Space would press it there.
+TEST_F(MainWindowTest, TheKeyboardReachesEveryPictureButtonOfThePageShown) {
     frmMain& w = StartWith(1, true);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    Panel(w, "elaNavigation_", 0).setFocus();
-    QStringList reached;
-    for (int i = 0; i < 40; ++i) {
-        if (auto* panel = qobject_cast<platform::ElasticPanel*>(QApplication::focusWidget()))
-            if (!reached.contains(panel->objectName())) reached << panel->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const auto buttons = [](const QString& selector, int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i) names << QStringLiteral("%1_%2").arg(selector).arg(i);
+        return names;
+    };
+    const QStringList pageButtons[] = {
+        buttons("elaCurrentUnit", 4) + buttons("elaCurrentInterval", 6),
+        buttons("elaRecentUnit", 4) + buttons("elaRecentInterval", 6),
+        buttons("elaTotalUnit", 4) + QStringList{"elaReset"},
+        {},
+    };
+    for (int16_t page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        int16_t shown = page;
+        w.ShowPage(shown);
+        QWidget* start = &Panel(w, "elaNavigation_", 0);
+        start->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), start);
+        QStringList reached;
+        for (int stop = 0; stop < 60; ++stop) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(focus->isVisible()) << focus->objectName().toStdString();
+            for (int other = 0; other < 4; ++other) {
+                if (other == page - 1) continue;
+                EXPECT_FALSE(Panel(w, "elaPage_", other).isAncestorOf(focus))
+                    << focus->objectName().toStdString() << " of page " << other + 1;
+            }
+            if (qobject_cast<platform::ElasticPanel*>(focus)) reached << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            if (QApplication::focusWidget() == start) break;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), start) << "Tab does not come round";
+        QStringList expected =
+            QStringList{"elaNavigation_0", "elaNavigation_1"} + pageButtons[page - 1];
+        reached.sort();
+        expected.sort();
+        EXPECT_EQ(reached, expected);
     }
-    QStringList buttons = {"elaNavigation_0", "elaNavigation_1", "elaReset"};
-    for (const auto& [selector, count] : {std::pair{"elaCurrentUnit", 4},
-                                          {"elaCurrentInterval", 6},
-                                          {"elaRecentUnit", 4},
-                                          {"elaRecentInterval", 6},
-                                          {"elaTotalUnit", 4}})
-        for (int i = 0; i < count; ++i) buttons << QStringLiteral("%1_%2").arg(selector).arg(i);
-    for (const QString& button : buttons)
-        EXPECT_TRUE(reached.contains(button)) << button.toStdString();
-    EXPECT_EQ(reached.size(), buttons.size());
 
-    // Space presses the button that has the focus.
+    // Space presses the button that has the focus, Enter too.
+    int16_t graph = 2;
+    w.ShowPage(graph);
     Panel(w, "elaRecentUnit_", 2).setFocus();
-    QTest::keyClick(&Panel(w, "elaRecentUnit_", 2), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(w.GetRecentUnit(), 2);
     Panel(w, "elaNavigation_", 1).setFocus();
-    QTest::keyClick(&Panel(w, "elaNavigation_", 1), Qt::Key_Return);
-    EXPECT_EQ(w.GetCurrentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(w.GetCurrentPage(), 3);
 
     // The View menu's pages are one group: one of them is marked at a time.
     QActionGroup* pages = Action(w, "mnuViewSub_", 0).actionGroup();

@@ -10,7 +10,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -233,6 +235,36 @@ TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
     Tabs(closed).SetCurrentTab(1);
     NoModalExpected none;
     closed.tabKillAWatt_DblClick();
+}
+
+// Six meters take more room than the window has: the tabs scroll with the arrows, and a click
+// then chooses the meter under the pointer, whose values the pages show.
+TEST_F(MeterCommands, AClickOnAScrolledTabChoosesTheMeterUnderThePointer) {
+    StoreSetting("DemoMode", "True");
+    const QStringList names = {"Fridge", "Heater", "Lamp", "Never", "Oven", "Washer"};
+    for (int i = 0; i < names.size(); ++i) StoreMeter(names[i], static_cast<int16_t>(i + 1));
+    frmMain& w = Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto& bar = *Tabs(w).findChild<QTabBar*>();
+    QToolButton* right = nullptr;
+    for (QToolButton* arrow : bar.findChildren<QToolButton*>())
+        if (arrow->arrowType() == Qt::RightArrow) right = arrow;
+    ASSERT_TRUE(right && right->isVisible()) << "all the tabs fit: no arrows";
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        Tabs(w).SetCurrentTab(0);
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(right, Qt::LeftButton);
+        w.tmrUpdate_Timer();  // a tick between the scroll and the click
+        const int never = names.indexOf("Never") + 1;
+        const QRect place = bar.tabRect(never);
+        ASSERT_TRUE(bar.rect().contains(place.center()));
+        ASSERT_NE(bar.tabAt(place.center()), -1);
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, place.center());
+        EXPECT_EQ(Tabs(w).CurrentTab(), never);
+        EXPECT_EQ(w.GetSelectedKillAWatt(false)->Name(), "Never");
+        EXPECT_EQ(bar.tabRect(never), place) << "the tabs scrolled back";
+    }
 }
 
 TEST_F(MeterCommands, SelectedMeterAndAllMeters) {

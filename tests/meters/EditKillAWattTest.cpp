@@ -6,6 +6,7 @@
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -359,6 +360,26 @@ TEST(EditKillAWatt, CloseBoxEndsTheModalDisplayAsCancel) {
     });
     EXPECT_EQ(d.dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(d.dialog.Cancelled());
+}
+
+// The dialog opens in the name with the whole name selected, so the user's typing replaces it.
+TEST(EditKillAWatt, TypingAtOpeningReplacesTheName) {
+    for (const char* stored : {"", "Fridge"}) {
+        SCOPED_TRACE(stored);
+        auto meter = std::make_shared<clsKillAWatt>();  // "New Appliance"
+        if (*stored) meter->SetName(QString::fromLatin1(stored));
+        frmEditKillAWatt dialog;
+        dialog.SetKillAWatt(meter);
+        dialog.setWindowTitle(QStringLiteral("Add Kill-A-Watt"));
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_EQ(QApplication::focusWidget(), dialog.txtName);
+            QTest::keyClicks(QApplication::focusWidget(), "Heater");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(meter->Name().toStdString(), "Heater");
+    }
 }
 
 // A bad entry is refused before anything is written: the dialog names it and stays open.

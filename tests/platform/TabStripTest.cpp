@@ -5,10 +5,12 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -188,6 +190,55 @@ TEST(TabStrip, UserChoosesATabByMouseOrKeyboard) {
     QTest::mouseDClick(&bar, Qt::LeftButton, {}, bar.tabRect(1).center());
     EXPECT_EQ(doubleClicks.count(), 1);
     EXPECT_EQ(strip.CurrentTab(), 1);
+}
+
+// More tabs than the strip is wide: after the arrows have scrolled the tabs, a click chooses
+// the tab under the pointer, and the tabs stay where they were scrolled to.
+TEST(TabStrip, AClickAfterScrollingChoosesTheTabUnderThePointer) {
+    TabStrip strip;
+    strip.resize(220, 120);
+    for (const char* caption : {"Total", "Fridge", "Heater", "Lamp", "Never", "Oven", "Washer"})
+        strip.AddTab(caption);
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    QTabBar& bar = Bar(strip);
+    QToolButton* right = nullptr;
+    int arrows = bar.width();  // where the arrows begin
+    for (QToolButton* arrow : bar.findChildren<QToolButton*>()) {
+        if (arrow->arrowType() == Qt::RightArrow) right = arrow;
+        if (arrow->isVisible()) arrows = std::min(arrows, arrow->x());
+    }
+    ASSERT_TRUE(right && right->isVisible()) << "all the tabs fit: no arrows";
+    const auto scrolled = [&](int scrolls) {
+        strip.SetCurrentTab(0);  // back at the start
+        for (int i = 0; i < scrolls; ++i) QTest::mouseClick(right, Qt::LeftButton);
+    };
+
+    int chosen = 0;
+    for (int scrolls = 1; scrolls <= 3; ++scrolls) {
+        scrolled(scrolls);
+        std::vector<int> inSight;  // the tabs whose middle shows beside the arrows
+        for (int i = 1; i < bar.count(); ++i)
+            if (const int middle = bar.tabRect(i).center().x(); middle > 0 && middle < arrows)
+                inSight.push_back(i);
+        for (const int tab : inSight) {
+            SCOPED_TRACE(testing::Message()
+                         << scrolls << " scrolls, " << strip.Caption(tab).toStdString());
+            scrolled(scrolls);
+            const QRect place = bar.tabRect(tab);
+            QSignalSpy clicks(&strip, &TabStrip::Click);
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, place.center());
+            EXPECT_EQ(strip.CurrentTab(), tab);
+            EXPECT_EQ(clicks.count(), 1);
+            // A tab partly hidden comes wholly into sight; one in sight stays where it was.
+            if (place.left() >= 0 && place.right() < arrows) {
+                EXPECT_EQ(bar.tabRect(tab), place) << "the tabs scrolled back";
+            }
+            ExpectMirrored(strip, "after a click on the scrolled tabs");
+            ++chosen;
+        }
+    }
+    EXPECT_GE(chosen, 6);
 }
 
 TEST(TabStrip, UserMayLeaveAHiddenCurrentTab) {

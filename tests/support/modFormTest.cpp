@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -121,6 +123,59 @@ TEST(KeepOnScreen, TheWholeWindowStandsOnTheAvailableArea) {
     for (const auto& c : cases) {
         EXPECT_EQ(KeepOnScreen(c.frame, c.available), c.place)
             << c.frame.x() << "," << c.frame.y() << " on " << c.available.x();
+    }
+}
+
+// The stored numbers are the outer frame's top left corner. A window manager frames the client
+// area, so the client goes inside the frame by its left and top margins, and the frame that a
+// save reads back is the stored one: the same stored place gives the same place on the screen,
+// start after start (applied as the client's position, it would climb by the title bar).
+TEST(FramedClientPosition, TheStoredFrameGivesTheSamePlaceStartAfterStart) {
+    const QRect belowAPanel(0, 24, 1280, 1000);  // a 1280 x 1024 screen with a panel on top
+    const QSize client(310, 299);
+    const QMargins openbox(1, 20, 1, 1);
+    const QMargins thick(4, 24, 4, 4);
+    const struct {
+        QPoint stored;
+        QMargins margins;
+        QPoint client;
+    } cases[] = {
+        {{200, 200}, openbox, {201, 220}},
+        {{200, 200}, {}, {200, 200}},  // no window manager, no frame
+        {{200, 200}, thick, {204, 224}},
+        {{968, 704}, openbox, {969, 724}},       // the frame just fits the corner
+        {{968, 800}, openbox, {969, 724}},       // its bottom under the screen's edge
+        {{100, 0}, openbox, {101, 44}},          // its title bar under the panel
+        {{-50, 300}, thick, {4, 324}},           // left of the screen
+        {{1280 - 312, 24}, openbox, {969, 44}},  // the top right corner of the area
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.x() << "," << c.stored.y());
+        QPoint stored = c.stored;
+        for (int start = 1; start <= 3; ++start) {
+            const QPoint placed = FramedClientPosition(stored, client, c.margins, belowAPanel);
+            EXPECT_EQ(placed, c.client) << "start " << start;
+            stored = placed - QPoint(c.margins.left(), c.margins.top());  // the frame saved
+        }
+    }
+}
+
+// The place is set again when the window is first on the screen, by the frame it then has.
+TEST_F(WindowSettings, AShownFormStandsAtItsStoredPlace) {
+    Store(QStringLiteral("1500,750,6000,4500,0"));
+    for (const bool sizable : {false, true}) {
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmTest"));
+        if (sizable) {
+            form.resize(300, 200);
+        } else {
+            form.setFixedSize(300, 200);
+        }
+        LoadWindowSettings(&form, 0);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(100, 50)) << sizable;
+        EXPECT_EQ(form.size(), sizable ? QSize(400, 300) : QSize(300, 200));
     }
 }
 
