@@ -1,6 +1,6 @@
 // What the main window's pages show, on real widgets: the Current Conditions page after a
-// reset, the totals grid without a meter, the recent-values graph with gaps, alarm bands,
-// chart types and the mouse-over text, and the packet chart's header.
+// reset and with its widest texts, the totals grid without a meter, the recent-values graph with
+// gaps, alarm bands, chart types and the mouse-over text, and the packet chart's header.
 
 #include "MainWindowFixture.h"
 
@@ -10,16 +10,22 @@
 #include "meters/frmCalibrateKillAWatt.h"
 #include "platform/Chart.h"
 #include "platform/ElasticPanel.h"
+#include "platform/FittedLabel.h"
 #include "support/NoValue.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QAreaSeries>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -90,6 +96,76 @@ TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
             EXPECT_FALSE(text.contains("inf") || text.contains("E+") || text.contains("e+"))
                 << text.toStdString();
     }
+}
+
+// How a label's text lies beyond its place, as a reader meets it; empty when it shows whole.
+std::string Overflow(const QLabel& label) {
+    const QRectF room = label.contentsRect();
+    const QFontMetricsF metrics(label.font());
+    const QRectF laid =
+        metrics.boundingRect(room, static_cast<int>(label.alignment()), label.text());
+    const QRectF ink = metrics.tightBoundingRect(label.text());
+    if (room.contains(laid) && ink.width() <= room.width()) return {};
+    std::ostringstream out;
+    out << label.objectName().toStdString() << " \"" << label.text().toStdString() << "\" at "
+        << label.font().pointSizeF() << " pt: " << laid.width() << " px in " << room.width();
+    return out.str();
+}
+
+TEST_F(PageContents, CurrentConditionsShowEveryValueWhole) {
+    frmMain& w = StartWithMeter();
+    const QStringList names = {"lblCurrentValue", "lblCurrentInterval", "lblCurrentVolts",
+                               "lblCurrentAmps", "lblMax"};
+    std::vector<platform::FittedLabel*> labels;
+    for (const QString& name : names) labels.push_back(w.findChild<platform::FittedLabel*>(name));
+    ASSERT_FALSE(std::count(labels.begin(), labels.end(), nullptr));
+    auto* value = labels.front();
+
+    // Powers of a meter and of a Total with generators, from a trickle to a large plant: every
+    // step of the automatic decimals, and the value just below each step, which has the most
+    // digits; multiplied by the hours of a year, the costs and the CO2 of a year.
+    std::vector<double> watts;
+    for (int step = -24; step <= 24; ++step) watts.push_back(std::pow(10, step / 4.0));
+    for (int decade = -6; decade <= 6; ++decade)
+        watts.push_back(std::pow(10, decade + 0.5) * 0.9999);
+    const size_t positive = watts.size();
+    for (size_t i = 0; i < positive; ++i) watts.push_back(-watts[i]);
+
+    std::set<std::string> cut;  // every text shown in part, once
+    for (const char* locale : {"en_US", "de_DE"}) {
+        ScopedLocale pin(locale);
+        int walked = 0;
+        for (const double load : watts) {
+            meter_->SetDemandRecent(Minute, DoubleArray(0, 59, load));
+            meter_->AddSample(999.9, load / 120, load, StartTime(), clock_.tick());
+            meter_->SetPeak(SinceReset, load);
+            for (int unit = 0; unit < 4; ++unit) {
+                w.SetCurrentUnit(unit);
+                for (int interval = Minute; interval <= Year; ++interval) {
+                    w.SetCurrentInterval(interval);
+                    for (const platform::FittedLabel* label : labels)
+                        if (std::string overflow = Overflow(*label); !overflow.empty())
+                            cut.insert(locale + (", " + overflow));
+                    ++walked;
+                }
+            }
+        }
+        EXPECT_EQ(walked, static_cast<int>(watts.size()) * 24);
+    }
+    EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut, among them\n"
+                             << *cut.begin() << "\n"
+                             << *cut.rbegin();
+
+    // A text that fits keeps the designed size, also after a wide one.
+    meter_->SetDemandRecent(Minute, DoubleArray(0, 59, 1500));
+    meter_->AddSample(120, 12.5, 1500, StartTime(), clock_.tick());
+    w.SetCurrentUnit(1);
+    w.SetCurrentInterval(Year);
+    EXPECT_EQ(value->text(), "13,140 kWh");
+    EXPECT_LT(value->font().pointSizeF(), value->DesignedFont().pointSizeF());
+    w.SetCurrentInterval(Day);
+    EXPECT_EQ(value->text(), "36.00 kWh");
+    EXPECT_EQ(value->font().pointSizeF(), 27.75);
 }
 
 TEST_F(PageContents, TotalsGridKeepsItsTextsWhenTheLastMeterGoes) {
