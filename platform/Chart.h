@@ -82,7 +82,7 @@ public:
     double TimeAxisDate(double x) const;
 
     void SetAxisTitle(ChartAxis axis, const QString& title);
-    // The decimals of the axis labels.
+    // The decimals of the axis labels, more where the range needs them to tell its labels apart.
     void SetAxisPrecision(ChartAxis axis, int decimals);
     // Nullopt makes the bound automatic (from the data).
     void SetAxisMin(ChartAxis axis, std::optional<double> value);
@@ -154,6 +154,7 @@ private:
     double DrawnX(const Group& g, double x) const;
     std::pair<double, double> XRange() const;
     std::pair<double, double> YRange(ChartAxis axis) const;
+    void FormatAxisLabels(ChartAxis axis);
     void Redraw();
     void DrawGroup(size_t index, std::pair<double, double> yRange);
     void DrawTimeLabels(std::pair<double, double> xRange);

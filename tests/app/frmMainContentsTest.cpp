@@ -1,6 +1,7 @@
 // What the main window's pages show, on real widgets: the Current Conditions page after a
 // reset and with its widest texts, the totals grid without a meter, the recent-values graph with
-// gaps, alarm bands, chart types and the mouse-over text, and the packet chart's header.
+// gaps, alarm bands, chart types, its value labels and the mouse-over text, and the packet
+// chart's header.
 
 #include "MainWindowFixture.h"
 
@@ -16,9 +17,12 @@
 
 #include <QAreaSeries>
 #include <QFontMetricsF>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
@@ -74,9 +78,50 @@ protected:
         meter_->SetTimestamp(StartTime());
     }
     platform::Chart& Graph() { return *Window().findChild<platform::Chart*>("chtRecent"); }
+    // The graph page on screen, with a meter whose history only the test writes: demo mode
+    // keeps the pages up, and the tick that would add demo samples does not run.
+    frmMain& ShowGraph() {
+        frmMain& w = StartWithMeter(true);
+        Timer(w, "tmrUpdate").stop();
+        int16_t page = 2;
+        w.ShowPage(page);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
+    // The graph of a history level, as drawn once the chart has laid itself out.
+    void Draw(int32_t unit, int32_t interval, const DoubleArray& values) {
+        if (unit == 0)
+            meter_->SetDemandRecent(interval, values);
+        else
+            meter_->SetUsageRecent(interval, values);
+        meter_->SetTimestamp(StartTime());
+        Window().SetRecentUnit(unit);
+        Window().SetRecentInterval(interval);
+        QTest::qWait(20);
+    }
 
     std::shared_ptr<clsKillAWatt> meter_;
 };
+
+// The labels of the graph's value axis as drawn, from the top down.
+QStringList ValueLabels(platform::Chart& chart) {
+    const QRectF plot = chart.chart()->mapRectToScene(chart.chart()->plotArea());
+    std::vector<std::pair<double, QString>> labels;
+    for (const QGraphicsItem* item : chart.scene()->items()) {
+        const auto* label = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (!label || !label->isVisible()) continue;
+        const QRectF at = label->sceneBoundingRect();
+        const QString text = label->toPlainText();
+        // Left of the plotting area, beside it: the title ("W") holds no digit.
+        if (at.right() <= plot.left() && at.center().y() >= plot.top() - 2 &&
+            at.center().y() <= plot.bottom() + 2 && text.contains(QRegularExpression("\\d")))
+            labels.emplace_back(at.center().y(), text);
+    }
+    std::sort(labels.begin(), labels.end());
+    QStringList texts;
+    for (const auto& [y, text] : labels) texts << text;
+    return texts;
+}
 
 TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
     frmMain& w = StartWith(1, true);
@@ -282,6 +327,47 @@ TEST_F(PageContents, MouseOverNamesTheNearestSlotInTheInfoPanel) {
     moveTo(QPoint(qRound(plot.center().x()), 2));
     EXPECT_EQ(info->Caption(), "");
     EXPECT_FALSE(chart.MarkerShown("X"));
+}
+
+TEST_F(PageContents, GraphValueLabelsAlwaysDiffer) {
+    ShowGraph();
+    // A history level of n slots, the first ones empty, the others a value that changes a
+    // little from slot to slot (a steady load read by a real meter).
+    const auto level = [](int n, int empty, double value, double wobble) {
+        DoubleArray values(0, n - 1, NoValue);
+        for (int i = empty; i < n; ++i) values(i) = value + wobble * ((i * 7) % 11) / 10;
+        return values;
+    };
+    struct Case {
+        const char* what;
+        int32_t unit, interval;
+        DoubleArray values;
+        int decimals;  // the fewest a label has
+    };
+    const Case cases[] = {
+        {"cost of a minute", 2, Minute, level(60, 40, 0.4, 0.01), 5},
+        {"CO2 of a minute", 3, Minute, level(60, 40, 0.4, 0.01), 5},
+        {"power over an hour at a steady load", 0, Hour, level(60, 0, 1499.93, 0.03), 2},
+        // Averages that differ in the last digits of a double draw a flat line.
+        {"power at one load", 0, Hour, level(60, 0, 1499.949066213920, 1e-10), 1},
+        // Where the designed decimals tell the labels apart, they stay.
+        {"power of a minute", 0, Minute, level(60, 0, 100, 600), 1},
+        {"energy of a day", 1, Day, level(24, 12, 100, 3000), 1},
+        {"cost of a year", 2, Year, level(12, 0, 200000, 100000), 3},
+    };
+    for (const Case& c : cases) {
+        Draw(c.unit, c.interval, c.values);
+        const QStringList labels = ValueLabels(Graph());
+        ASSERT_GE(labels.size(), 3) << c.what;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << c.what << ": " << labels.join(" / ").toStdString();
+        int fewest = 99;
+        for (const QString& label : labels) {
+            const qsizetype point = label.lastIndexOf(u'.');
+            fewest = std::min<int>(fewest, point < 0 ? 0 : label.size() - point - 1);
+        }
+        EXPECT_EQ(fewest, c.decimals) << c.what << ": " << labels.join(" / ").toStdString();
+    }
 }
 
 TEST_F(PageContents, PacketChartWithoutAFrameRewritesOnlyItsHeader) {
