@@ -22,6 +22,9 @@ namespace {
 
 const QString kSource = QStringLiteral("Chart");
 
+// The radius in pixels of the dot of a point drawn on its own (a line's marker size).
+constexpr qreal kPointRadius = 5;
+
 // Bars leave a little room between them, a fraction of one unit on each side.
 constexpr double kBarGap = 0.1;
 
@@ -335,6 +338,14 @@ double Chart::DrawnX(const Group& g, double x) const {
     return timeAxis_ && g.type == ChartType::Bar ? x - 0.5 : x;
 }
 
+std::pair<double, double> Chart::UnitOf(double x, std::pair<double, double> xRange) const {
+    // On a time axis a point ends its unit; on a numeric one it stands in the middle of it.
+    const double left = timeAxis_ ? x - 1 : x - 0.5;
+    // A unit beyond an end of the axis is drawn just inside it, so that all of it shows.
+    const double inside = std::clamp(left, xRange.first, std::max(xRange.first, xRange.second - 1));
+    return {inside, std::min(inside + 1, xRange.second)};
+}
+
 ChartPick Chart::Pick(const QPoint& pixel, int group) const {
     ChartPick pick;
     const QPointF at = chart()->mapFromScene(mapToScene(pixel));
@@ -375,6 +386,8 @@ QLineSeries* Chart::NewLine(QValueAxis* yAxis, const QColor& color) {
     series->attachAxis(xAxis_);
     series->attachAxis(yAxis);
     series->setPen(QPen(color, 1.5));
+    // A point shown on its own (one between two gaps) is a dot that the eye finds at once.
+    series->setMarkerSize(kPointRadius);
     for (QLegendMarker* m : chart()->legend()->markers(series)) m->setVisible(false);
     return series;
 }
@@ -458,12 +471,14 @@ void Chart::Redraw() {
         FormatAxisLabels(axis);
     }
     for (size_t i = 0; i < groups_.size(); ++i)
-        DrawGroup(i, AxisRange(i == 1 && y2Axis_ ? ChartAxis::Y2 : ChartAxis::Y));
+        DrawGroup(i, AxisRange(ChartAxis::X),
+                  AxisRange(i == 1 && y2Axis_ ? ChartAxis::Y2 : ChartAxis::Y));
     if (timeAxis_) DrawTimeLabels(AxisRange(ChartAxis::X));
     DrawZonesAndMarkers(AxisRange(ChartAxis::X));
 }
 
-void Chart::DrawGroup(size_t index, std::pair<double, double> yRange) {
+void Chart::DrawGroup(size_t index, std::pair<double, double> xRange,
+                      std::pair<double, double> yRange) {
     Group& g = groups_[index];
     QValueAxis* yAxis = YAxisOf(static_cast<int>(index) + 1);
     const QColor color = GroupColor(index);
@@ -491,9 +506,16 @@ void Chart::DrawGroup(size_t index, std::pair<double, double> yRange) {
     } else if (g.type == ChartType::Area) {
         for (const auto& [first, last] : runs) {
             QList<QPointF> upper, lower;
-            for (size_t i = first; i < last; ++i) {
-                upper.append({DrawnX(g, g.x[i]), g.y[i]});
-                lower.append({DrawnX(g, g.x[i]), base});
+            if (last - first == 1) {
+                // A point between two gaps spans no area: it stands as a bar of its unit.
+                const auto [left, right] = UnitOf(g.x[first], xRange);
+                upper = {{left, base}, {left, g.y[first]}, {right, g.y[first]}, {right, base}};
+                lower = {{left, base}, {right, base}};
+            } else {
+                for (size_t i = first; i < last; ++i) {
+                    upper.append({DrawnX(g, g.x[i]), g.y[i]});
+                    lower.append({DrawnX(g, g.x[i]), base});
+                }
             }
             uppers.push_back(upper);
             lowers.push_back(lower);

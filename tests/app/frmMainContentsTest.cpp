@@ -1,7 +1,7 @@
 // What the main window's pages show, on real widgets: the Current Conditions page after a
 // reset and with its widest texts, the totals grid without a meter, the recent-values graph with
-// gaps, alarm bands, chart types, its value labels and the mouse-over text, and the packet
-// chart's header.
+// gaps, slots alone, alarm bands, chart types, its value labels and the mouse-over text, and the
+// packet chart's header.
 
 #include "MainWindowFixture.h"
 
@@ -18,6 +18,7 @@
 #include <QAreaSeries>
 #include <QFontMetricsF>
 #include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -99,6 +100,12 @@ protected:
         Window().SetRecentInterval(interval);
         QTest::qWait(20);
     }
+    // Where a value of the graph is drawn, in pixels of the chart.
+    QPoint At(double x, double y) {
+        QChart* chart = Graph().chart();
+        return Graph().mapFromScene(
+            chart->mapToScene(chart->mapToPosition({x, y}, chart->series().front())));
+    }
 
     std::shared_ptr<clsKillAWatt> meter_;
 };
@@ -121,6 +128,12 @@ QStringList ValueLabels(platform::Chart& chart) {
     QStringList texts;
     for (const auto& [y, text] : labels) texts << text;
     return texts;
+}
+
+// Whether the pixel shows the graph's data (its blue), not the background or a grid line.
+bool ShowsData(const QImage& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return c.blue() > c.red() + 40;
 }
 
 TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
@@ -367,6 +380,51 @@ TEST_F(PageContents, GraphValueLabelsAlwaysDiffer) {
             fewest = std::min<int>(fewest, point < 0 ? 0 : label.size() - point - 1);
         }
         EXPECT_EQ(fewest, c.decimals) << c.what << ": " << labels.join(" / ").toStdString();
+    }
+}
+
+TEST_F(PageContents, GraphDrawsASlotThatStandsAlone) {
+    ShowGraph();
+    const auto alone = [](int n, int slot) {
+        DoubleArray values(0, n - 1, NoValue);
+        values(slot) = 130;
+        return values;
+    };
+    platform::Chart& chart = Graph();
+    // The first hour of a meter: the running hour alone, a bar of its hour at the right end.
+    for (int32_t unit : {1, 2, 3}) {
+        Draw(unit, Day, alone(24, 23));
+        EXPECT_EQ(chart.Type(1), platform::ChartType::Area);
+        const double x = chart.X(1, 1, 24), y = chart.Y(1, 1, 24);
+        const QImage image = chart.grab().toImage();
+        EXPECT_TRUE(ShowsData(image, At(x - 0.5, y / 2))) << unit;
+        EXPECT_TRUE(ShowsData(image, At(x - 0.9, y * 0.9))) << unit;
+        EXPECT_FALSE(ShowsData(image, At(x - 1.5, y / 2))) << unit;
+    }
+    // Between two gaps, the bar covers the minute that ends at its X value.
+    Draw(1, Hour, alone(60, 30));
+    {
+        const double x = chart.X(1, 1, 31), y = chart.Y(1, 1, 31);
+        const QImage image = chart.grab().toImage();
+        EXPECT_TRUE(ShowsData(image, At(x - 0.5, y / 2)));
+        EXPECT_FALSE(ShowsData(image, At(x - 2, y / 2)));
+        EXPECT_FALSE(ShowsData(image, At(x + 1, y / 2)));
+    }
+    // The oldest slot alone lies at the left end of the axis: its bar is drawn inside it.
+    Draw(1, Hour, alone(60, 0));
+    {
+        const double x = chart.X(1, 1, 1), y = chart.Y(1, 1, 1);
+        EXPECT_TRUE(ShowsData(chart.grab().toImage(), At(x + 0.5, y / 2)));
+    }
+    // In a line, a slot alone is a dot that shows beside its place too.
+    Draw(0, Day, alone(24, 12));
+    {
+        EXPECT_EQ(chart.Type(1), platform::ChartType::Plot);
+        const QPoint dot = At(chart.X(1, 1, 13), chart.Y(1, 1, 13));
+        const QImage image = chart.grab().toImage();
+        EXPECT_TRUE(ShowsData(image, dot));
+        EXPECT_TRUE(ShowsData(image, dot + QPoint(3, 0)));
+        EXPECT_TRUE(ShowsData(image, dot - QPoint(0, 3)));
     }
 }
 
