@@ -428,6 +428,38 @@ TEST_F(PageContents, GraphDrawsASlotThatStandsAlone) {
     }
 }
 
+TEST_F(PageContents, MouseOverTextGoesWithThePage) {
+    frmMain& w = ShowGraph();
+    FillMinute(231.5);
+    w.SetRecentInterval(Minute);
+    w.SetRecentUnit(0);
+    QTest::qWait(20);  // the chart lays itself out anew
+    platform::Chart& chart = Graph();
+    platform::ElasticPanel* info = Panel(w, "INFO");
+    const QRectF plot = chart.chart()->plotArea();
+    // Over the last slot, a pixel lower at every move, so that the pointer moves.
+    int lower = 0;
+    const auto pointAtLastSlot = [&] {
+        const QPoint last(qRound(plot.right()) - 1, qRound(plot.center().y()) + lower++);
+        QTest::mouseMove(w.windowHandle(), chart.viewport()->mapTo(&w, last));
+    };
+    const auto show = [&](int page) { Action(w, "mnuViewSub_", page - 1).trigger(); };
+
+    pointAtLastSlot();
+    EXPECT_EQ(info->Caption(), "231.50 W @ 10:00:01 AM");
+    show(3);
+    EXPECT_EQ(info->Caption(), "");
+    EXPECT_FALSE(chart.MarkerShown("X"));
+
+    // Another text that came after the mouse-over stays when the page changes.
+    show(2);
+    pointAtLastSlot();
+    EXPECT_EQ(info->Caption(), "231.50 W @ 10:00:01 AM");
+    w.SetStatusText("Click here to view errors...");
+    show(1);
+    EXPECT_EQ(info->Caption(), "Click here to view errors...");
+}
+
 TEST_F(PageContents, PacketChartWithoutAFrameRewritesOnlyItsHeader) {
     frmMain& w = StartWithMeter();
     auto* chart = w.findChild<platform::Chart*>("chtPacket");
