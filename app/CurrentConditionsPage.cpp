@@ -4,13 +4,12 @@
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/ElasticPanel.h"
+#include "platform/FittedLabel.h"
 #include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
 #include "support/NoValue.h"
 #include "support/modFormatting.h"
 #include "support/modNumeric.h"
-
-#include <QLabel>
 
 #include <array>
 
@@ -34,13 +33,13 @@ int Px(double twips) {
     return platform::TwipsToPixels(twips);
 }
 
-QLabel* NewLabel(QWidget* page, const char* name, const char* text, double points, int32_t left,
-                 int32_t top, int32_t width, int32_t height, Qt::Alignment alignment) {
-    auto* label = new QLabel(QString::fromLatin1(text), page);
-    label->setObjectName(QString::fromLatin1(name));
+platform::FittedLabel* NewLabel(QWidget* page, const char* name, const char* text, double points,
+                                int32_t left, int32_t top, int32_t width, int32_t height,
+                                Qt::Alignment alignment) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(points);
-    label->setFont(font);
+    auto* label = new platform::FittedLabel(QString::fromLatin1(text), font, page);
+    label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(alignment);
     if (width > 0) {
         label->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -158,11 +157,11 @@ void CurrentConditionsPage::UpdateCurrentConditions(const clsKillAWatt* meter, i
     if (!meter) return;
     const CurrentConditions page = CurrentConditionsFor(
         *meter, static_cast<DisplayUnit>(unit), interval, Settings.Mils, Settings.CO2perKWh);
-    lblCurrentValue->setText(page.CurrentValue);
-    lblCurrentInterval->setText(page.CurrentInterval);
-    lblCurrentVolts->setText(page.CurrentVolts);
-    lblCurrentAmps->setText(page.CurrentAmps);
-    if (page.Max) lblMax->setText(*page.Max);
+    lblCurrentValue->SetText(page.CurrentValue);
+    lblCurrentInterval->SetText(page.CurrentInterval);
+    lblCurrentVolts->SetText(page.CurrentVolts);
+    lblCurrentAmps->SetText(page.CurrentAmps);
+    if (page.Max) lblMax->SetText(*page.Max);
     picAlarm->setVisible(page.AlarmShown);
     if (page.IndicatorLeft) picIndicator->move(Px(*page.IndicatorLeft), picIndicator->y());
     picIndicator->setVisible(page.IndicatorLeft.has_value());

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <optional>
 
-class QLabel;
 class QWidget;
 class clsKillAWatt;
 namespace platform {
 class ElasticPanel;
-}
+class FittedLabel;
+}  // namespace platform
 
 // Everything the Current Conditions page shows for one meter, as texts and marks.
 struct CurrentConditions {
@@ -44,15 +44,16 @@ public:
     // Rewrites the page from the meter; with no meter the page keeps what it shows.
     void UpdateCurrentConditions(const clsKillAWatt* meter, int32_t unit, int32_t interval);
 
-    QLabel* lblCurrentValue;
-    QLabel* lblCurrentInterval;
-    QLabel* lblCurrentVolts;
-    QLabel* lblCurrentAmps;
+    // Every text of the page shows whole in its designed place, in a smaller size when it must.
+    platform::FittedLabel* lblCurrentValue;
+    platform::FittedLabel* lblCurrentInterval;
+    platform::FittedLabel* lblCurrentVolts;
+    platform::FittedLabel* lblCurrentAmps;
     platform::ElasticPanel* picAlarm;
     platform::ElasticPanel* picMeter;
     platform::ElasticPanel* picIndicator;
-    QLabel* lblMin;
-    QLabel* lblMax;
+    platform::FittedLabel* lblMin;
+    platform::FittedLabel* lblMax;
 
 private:
     platform::ImageList pictures_;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -191,9 +192,9 @@ std::optional<QString> RecentGraphPage::chtRecent_MouseMove(Qt::MouseButtons but
     const QPoint pixel(static_cast<int>(std::nearbyint(x / platform::TwipsPerPixel)),
                        static_cast<int>(std::nearbyint(y / platform::TwipsPerPixel)));
     const platform::ChartPick pick = chtRecent->Pick(pixel, 1);
+    mouseOverText_.clear();
     if (!pick.plotArea) {
-        chtRecent->SetMarkerShown(QStringLiteral("X"), false);
-        chtRecent->SetMarkerShown(QStringLiteral("Y"), false);
+        HideMarkers();
         return QString();
     }
     if (pick.series < 1 || pick.point < 1) return QString();
@@ -201,6 +202,17 @@ std::optional<QString> RecentGraphPage::chtRecent_MouseMove(Qt::MouseButtons but
     const double yv = chtRecent->Y(1, pick.series, pick.point);
     chtRecent->SetMarkerShown(QStringLiteral("X"), true);
     chtRecent->SetMarkerValue(QStringLiteral("X"), xv);
-    return RecentMouseOverText(static_cast<DisplayUnit>(unit), interval, yv,
-                               chtRecent->TimeAxisDate(xv));
+    mouseOverText_ = RecentMouseOverText(static_cast<DisplayUnit>(unit), interval, yv,
+                                         chtRecent->TimeAxisDate(xv));
+    return mouseOverText_;
+}
+
+QString RecentGraphPage::EndMouseOver() {
+    HideMarkers();
+    return std::exchange(mouseOverText_, QString());
+}
+
+void RecentGraphPage::HideMarkers() {
+    chtRecent->SetMarkerShown(QStringLiteral("X"), false);
+    chtRecent->SetMarkerShown(QStringLiteral("Y"), false);
 }

@@ -40,7 +40,16 @@ public:
     // empty away from any slot; nothing while a mouse button is pressed.
     std::optional<QString> chtRecent_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift,
                                                double x, double y, int32_t unit, int32_t interval);
+    // The page has gone out of sight: the marker goes, and the text of the mouse-over, which
+    // names a slot no longer shown, is answered (empty when there is none) and forgotten.
+    QString EndMouseOver();
 
     platform::ElasticPanel* elaRecentHeader;
     platform::Chart* chtRecent;
+
+private:
+    void HideMarkers();
+
+    // The last text given for the status bar.
+    QString mouseOverText_;
 };

@@ -61,6 +61,7 @@ constexpr int32_t kPageWidth = 4500;
 constexpr int32_t kPageHeight = 2985;
 constexpr int32_t kSlideStep = 15;
 constexpr int kPages = 4;
+constexpr int kGraphPage = 2;
 
 // The accounts are saved this often while the program runs, so a crash or a power cut loses
 // minutes, not months.
@@ -881,6 +882,14 @@ void frmMain::ShowPage(int16_t& page) {
         elaPage[i - 1]->show();
     StripSlide::SlideTo(*elaScroller, (1 - page) * kPageWidth, kSlideStep);
     for (int i = 0; i < kPages; ++i) elaPage[i]->setVisible(i == page - 1);
+    if (page != kGraphPage) {
+        // The graph's mouse-over text would name a slot of a page out of sight; any other
+        // text of the panel (an output's result, the error hint) stays.
+        const QString mouseOver = recentGraph_->EndMouseOver();
+        if (!mouseOver.isEmpty() &&
+            sbStatusBar->Panels(QStringLiteral("INFO")).Caption() == mouseOver)
+            SetStatusText(QString());
+    }
     menus_->CheckPage(page);
     for (int i = 0; i < kPages; ++i) {
         const bool current = i == page - 1;

@@ -22,6 +22,9 @@ namespace {
 
 const QString kSource = QStringLiteral("Chart");
 
+// The radius in pixels of the dot of a point drawn on its own (a line's marker size).
+constexpr qreal kPointRadius = 5;
+
 // Bars leave a little room between them, a fraction of one unit on each side.
 constexpr double kBarGap = 0.1;
 
@@ -40,6 +43,30 @@ QString TwoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// A double carries about 15 significant decimal digits; more decimals say nothing.
+constexpr int kMostDecimals = 15;
+
+// The fewest decimals, from those asked for up, at which every label of a value axis gives its
+// tick's value to a tenth of the step between ticks, so that no two labels read the same
+// however small the range ("0.000 / 0.000 / 0.000" says nothing about a range of cents).
+int LabelDecimals(const QValueAxis& axis, int asked) {
+    int decimals = std::clamp(asked, 0, kMostDecimals);
+    const int ticks = axis.tickCount();
+    if (ticks < 2) return decimals;
+    const double step = (axis.max() - axis.min()) / (ticks - 1);
+    if (!(step > 0)) return decimals;
+    const auto shownWell = [&](int d) {
+        const double scale = std::pow(10.0, d);
+        for (int i = 0; i < ticks; ++i) {
+            const double value = axis.min() + i * step;
+            if (std::abs(std::round(value * scale) / scale - value) > step / 10) return false;
+        }
+        return true;
+    };
+    while (decimals < kMostDecimals && !shownWell(decimals)) ++decimals;
+    return decimals;
+}
+
 }  // namespace
 
 Chart::Chart(int groups, bool timeAxis, QWidget* parent)
@@ -55,7 +82,6 @@ Chart::Chart(int groups, bool timeAxis, QWidget* parent)
         xAxis_ = category;
     } else {
         xAxis_ = new QValueAxis;
-        xAxis_->setLabelFormat(QStringLiteral("%.0f"));
     }
     c->addAxis(xAxis_, Qt::AlignBottom);
     yAxis_ = new QValueAxis;
@@ -207,8 +233,16 @@ void Chart::SetAxisTitle(ChartAxis axis, const QString& title) {
 
 void Chart::SetAxisPrecision(ChartAxis axis, int decimals) {
     axisSettings_[axis].decimals = decimals;
-    if (QValueAxis* a = ValueAxis(axis); a && (!timeAxis_ || axis != ChartAxis::X))
-        a->setLabelFormat(QStringLiteral("%.%1f").arg(std::clamp(decimals, 0, 9)));
+    if (suspended_ == 0) FormatAxisLabels(axis);
+}
+
+void Chart::FormatAxisLabels(ChartAxis axis) {
+    QValueAxis* a = ValueAxis(axis);
+    if (!a || (timeAxis_ && axis == ChartAxis::X)) return;
+    const QString format =
+        QStringLiteral("%.%1f").arg(LabelDecimals(*a, axisSettings_.at(axis).decimals));
+    // A new format lays the chart out again.
+    if (a->labelFormat() != format) a->setLabelFormat(format);
 }
 
 void Chart::SetAxisMin(ChartAxis axis, std::optional<double> value) {
@@ -304,6 +338,14 @@ double Chart::DrawnX(const Group& g, double x) const {
     return timeAxis_ && g.type == ChartType::Bar ? x - 0.5 : x;
 }
 
+std::pair<double, double> Chart::UnitOf(double x, std::pair<double, double> xRange) const {
+    // On a time axis a point ends its unit; on a numeric one it stands in the middle of it.
+    const double left = timeAxis_ ? x - 1 : x - 0.5;
+    // A unit beyond an end of the axis is drawn just inside it, so that all of it shows.
+    const double inside = std::clamp(left, xRange.first, std::max(xRange.first, xRange.second - 1));
+    return {inside, std::min(inside + 1, xRange.second)};
+}
+
 ChartPick Chart::Pick(const QPoint& pixel, int group) const {
     ChartPick pick;
     const QPointF at = chart()->mapFromScene(mapToScene(pixel));
@@ -344,6 +386,8 @@ QLineSeries* Chart::NewLine(QValueAxis* yAxis, const QColor& color) {
     series->attachAxis(xAxis_);
     series->attachAxis(yAxis);
     series->setPen(QPen(color, 1.5));
+    // A point shown on its own (one between two gaps) is a dot that the eye finds at once.
+    series->setMarkerSize(kPointRadius);
     for (QLegendMarker* m : chart()->legend()->markers(series)) m->setVisible(false);
     return series;
 }
@@ -396,7 +440,9 @@ std::pair<double, double> Chart::YRange(ChartAxis axis) const {
             high = std::max(high, 0.0);
         }
     }
-    if (high - low < 1e-12) {
+    // Values that differ by less than a billionth of their size (the averages of a steady load,
+    // rounded apart) are one value: labels that told that noise apart would have fifteen digits.
+    if (high - low < std::max(1e-12, std::max(std::abs(low), std::abs(high)) * 1e-9)) {
         const double pad = std::max(std::abs(high) * 0.1, 1e-3);
         low -= pad;
         high += pad;
@@ -417,18 +463,22 @@ void Chart::Redraw() {
         const auto range = axis == ChartAxis::X ? XRange() : YRange(axis);
         // The same data range gives the same axis: set again, it would be laid out again.
         AxisSetting& setting = axisSettings_[axis];
-        if (setting.dataRange == range) continue;
-        setting.dataRange = range;
-        a->setRange(range.first, range.second);
-        if (axis != ChartAxis::X || !timeAxis_) a->applyNiceNumbers();
+        if (setting.dataRange != range) {
+            setting.dataRange = range;
+            a->setRange(range.first, range.second);
+            if (axis != ChartAxis::X || !timeAxis_) a->applyNiceNumbers();
+        }
+        FormatAxisLabels(axis);
     }
     for (size_t i = 0; i < groups_.size(); ++i)
-        DrawGroup(i, AxisRange(i == 1 && y2Axis_ ? ChartAxis::Y2 : ChartAxis::Y));
+        DrawGroup(i, AxisRange(ChartAxis::X),
+                  AxisRange(i == 1 && y2Axis_ ? ChartAxis::Y2 : ChartAxis::Y));
     if (timeAxis_) DrawTimeLabels(AxisRange(ChartAxis::X));
     DrawZonesAndMarkers(AxisRange(ChartAxis::X));
 }
 
-void Chart::DrawGroup(size_t index, std::pair<double, double> yRange) {
+void Chart::DrawGroup(size_t index, std::pair<double, double> xRange,
+                      std::pair<double, double> yRange) {
     Group& g = groups_[index];
     QValueAxis* yAxis = YAxisOf(static_cast<int>(index) + 1);
     const QColor color = GroupColor(index);
@@ -456,9 +506,16 @@ void Chart::DrawGroup(size_t index, std::pair<double, double> yRange) {
     } else if (g.type == ChartType::Area) {
         for (const auto& [first, last] : runs) {
             QList<QPointF> upper, lower;
-            for (size_t i = first; i < last; ++i) {
-                upper.append({DrawnX(g, g.x[i]), g.y[i]});
-                lower.append({DrawnX(g, g.x[i]), base});
+            if (last - first == 1) {
+                // A point between two gaps spans no area: it stands as a bar of its unit.
+                const auto [left, right] = UnitOf(g.x[first], xRange);
+                upper = {{left, base}, {left, g.y[first]}, {right, g.y[first]}, {right, base}};
+                lower = {{left, base}, {right, base}};
+            } else {
+                for (size_t i = first; i < last; ++i) {
+                    upper.append({DrawnX(g, g.x[i]), g.y[i]});
+                    lower.append({DrawnX(g, g.x[i]), base});
+                }
             }
             uppers.push_back(upper);
             lowers.push_back(lower);

@@ -39,7 +39,8 @@ struct ChartPick {
 // is not suspended: a Y value equal to the hole value is a gap, never a point. Group 1 is drawn
 // against the Y axis, group 2 against Y2. The X axis is either numeric or a time axis whose values
 // count units from a base date-time; on a time axis a bar covers the unit that ends at its X
-// value. The Y axes take their range from the data; alarm zones and markers are drawn within
+// value. A point between two gaps is drawn as a bar of its unit in an area and as a dot in a
+// line. The Y axes take their range from the data; alarm zones and markers are drawn within
 // that range and never widen it.
 class Chart : public QChartView {
     Q_OBJECT
@@ -82,7 +83,7 @@ public:
     double TimeAxisDate(double x) const;
 
     void SetAxisTitle(ChartAxis axis, const QString& title);
-    // The decimals of the axis labels.
+    // The decimals of the axis labels, more where the range needs them to tell its labels apart.
     void SetAxisPrecision(ChartAxis axis, int decimals);
     // Nullopt makes the bound automatic (from the data).
     void SetAxisMin(ChartAxis axis, std::optional<double> value);
@@ -152,10 +153,14 @@ private:
     std::pair<double, double> DataExtent(ChartAxis axis) const;
     // Where a point of the group is drawn along X.
     double DrawnX(const Group& g, double x) const;
+    // The span of X of the unit that a point stands for, within the axis's range.
+    std::pair<double, double> UnitOf(double x, std::pair<double, double> xRange) const;
     std::pair<double, double> XRange() const;
     std::pair<double, double> YRange(ChartAxis axis) const;
+    void FormatAxisLabels(ChartAxis axis);
     void Redraw();
-    void DrawGroup(size_t index, std::pair<double, double> yRange);
+    void DrawGroup(size_t index, std::pair<double, double> xRange,
+                   std::pair<double, double> yRange);
     void DrawTimeLabels(std::pair<double, double> xRange);
     void DrawZonesAndMarkers(std::pair<double, double> xRange);
     QLineSeries* NewLine(QValueAxis* yAxis, const QColor& color);

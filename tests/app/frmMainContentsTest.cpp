@@ -1,6 +1,7 @@
 // What the main window's pages show, on real widgets: the Current Conditions page after a
-// reset, the totals grid without a meter, the recent-values graph with gaps, alarm bands,
-// chart types and the mouse-over text, and the packet chart's header.
+// reset and with its widest texts, the totals grid without a meter, the recent-values graph with
+// gaps, slots alone, alarm bands, chart types, its value labels and the mouse-over text, and the
+// packet chart's header.
 
 #include "MainWindowFixture.h"
 
@@ -10,16 +11,26 @@
 #include "meters/frmCalibrateKillAWatt.h"
 #include "platform/Chart.h"
 #include "platform/ElasticPanel.h"
+#include "platform/FittedLabel.h"
 #include "support/NoValue.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <QAreaSeries>
+#include <QFontMetricsF>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -68,9 +79,62 @@ protected:
         meter_->SetTimestamp(StartTime());
     }
     platform::Chart& Graph() { return *Window().findChild<platform::Chart*>("chtRecent"); }
+    // The graph page on screen, with a meter whose history only the test writes: demo mode
+    // keeps the pages up, and the tick that would add demo samples does not run.
+    frmMain& ShowGraph() {
+        frmMain& w = StartWithMeter(true);
+        Timer(w, "tmrUpdate").stop();
+        int16_t page = 2;
+        w.ShowPage(page);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        return w;
+    }
+    // The graph of a history level, as drawn once the chart has laid itself out.
+    void Draw(int32_t unit, int32_t interval, const DoubleArray& values) {
+        if (unit == 0)
+            meter_->SetDemandRecent(interval, values);
+        else
+            meter_->SetUsageRecent(interval, values);
+        meter_->SetTimestamp(StartTime());
+        Window().SetRecentUnit(unit);
+        Window().SetRecentInterval(interval);
+        QTest::qWait(20);
+    }
+    // Where a value of the graph is drawn, in pixels of the chart.
+    QPoint At(double x, double y) {
+        QChart* chart = Graph().chart();
+        return Graph().mapFromScene(
+            chart->mapToScene(chart->mapToPosition({x, y}, chart->series().front())));
+    }
 
     std::shared_ptr<clsKillAWatt> meter_;
 };
+
+// The labels of the graph's value axis as drawn, from the top down.
+QStringList ValueLabels(platform::Chart& chart) {
+    const QRectF plot = chart.chart()->mapRectToScene(chart.chart()->plotArea());
+    std::vector<std::pair<double, QString>> labels;
+    for (const QGraphicsItem* item : chart.scene()->items()) {
+        const auto* label = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (!label || !label->isVisible()) continue;
+        const QRectF at = label->sceneBoundingRect();
+        const QString text = label->toPlainText();
+        // Left of the plotting area, beside it: the title ("W") holds no digit.
+        if (at.right() <= plot.left() && at.center().y() >= plot.top() - 2 &&
+            at.center().y() <= plot.bottom() + 2 && text.contains(QRegularExpression("\\d")))
+            labels.emplace_back(at.center().y(), text);
+    }
+    std::sort(labels.begin(), labels.end());
+    QStringList texts;
+    for (const auto& [y, text] : labels) texts << text;
+    return texts;
+}
+
+// Whether the pixel shows the graph's data (its blue), not the background or a grid line.
+bool ShowsData(const QImage& image, QPoint at) {
+    const QColor c = image.pixelColor(at);
+    return c.blue() > c.red() + 40;
+}
 
 TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
     frmMain& w = StartWith(1, true);
@@ -90,6 +154,76 @@ TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
             EXPECT_FALSE(text.contains("inf") || text.contains("E+") || text.contains("e+"))
                 << text.toStdString();
     }
+}
+
+// How a label's text lies beyond its place, as a reader meets it; empty when it shows whole.
+std::string Overflow(const QLabel& label) {
+    const QRectF room = label.contentsRect();
+    const QFontMetricsF metrics(label.font());
+    const QRectF laid =
+        metrics.boundingRect(room, static_cast<int>(label.alignment()), label.text());
+    const QRectF ink = metrics.tightBoundingRect(label.text());
+    if (room.contains(laid) && ink.width() <= room.width()) return {};
+    std::ostringstream out;
+    out << label.objectName().toStdString() << " \"" << label.text().toStdString() << "\" at "
+        << label.font().pointSizeF() << " pt: " << laid.width() << " px in " << room.width();
+    return out.str();
+}
+
+TEST_F(PageContents, CurrentConditionsShowEveryValueWhole) {
+    frmMain& w = StartWithMeter();
+    const QStringList names = {"lblCurrentValue", "lblCurrentInterval", "lblCurrentVolts",
+                               "lblCurrentAmps", "lblMax"};
+    std::vector<platform::FittedLabel*> labels;
+    for (const QString& name : names) labels.push_back(w.findChild<platform::FittedLabel*>(name));
+    ASSERT_FALSE(std::count(labels.begin(), labels.end(), nullptr));
+    auto* value = labels.front();
+
+    // Powers of a meter and of a Total with generators, from a trickle to a large plant: every
+    // step of the automatic decimals, and the value just below each step, which has the most
+    // digits; multiplied by the hours of a year, the costs and the CO2 of a year.
+    std::vector<double> watts;
+    for (int step = -24; step <= 24; ++step) watts.push_back(std::pow(10, step / 4.0));
+    for (int decade = -6; decade <= 6; ++decade)
+        watts.push_back(std::pow(10, decade + 0.5) * 0.9999);
+    const size_t positive = watts.size();
+    for (size_t i = 0; i < positive; ++i) watts.push_back(-watts[i]);
+
+    std::set<std::string> cut;  // every text shown in part, once
+    for (const char* locale : {"en_US", "de_DE"}) {
+        ScopedLocale pin(locale);
+        int walked = 0;
+        for (const double load : watts) {
+            meter_->SetDemandRecent(Minute, DoubleArray(0, 59, load));
+            meter_->AddSample(999.9, load / 120, load, StartTime(), clock_.tick());
+            meter_->SetPeak(SinceReset, load);
+            for (int unit = 0; unit < 4; ++unit) {
+                w.SetCurrentUnit(unit);
+                for (int interval = Minute; interval <= Year; ++interval) {
+                    w.SetCurrentInterval(interval);
+                    for (const platform::FittedLabel* label : labels)
+                        if (std::string overflow = Overflow(*label); !overflow.empty())
+                            cut.insert(locale + (", " + overflow));
+                    ++walked;
+                }
+            }
+        }
+        EXPECT_EQ(walked, static_cast<int>(watts.size()) * 24);
+    }
+    EXPECT_TRUE(cut.empty()) << cut.size() << " texts cut, among them\n"
+                             << *cut.begin() << "\n"
+                             << *cut.rbegin();
+
+    // A text that fits keeps the designed size, also after a wide one.
+    meter_->SetDemandRecent(Minute, DoubleArray(0, 59, 1500));
+    meter_->AddSample(120, 12.5, 1500, StartTime(), clock_.tick());
+    w.SetCurrentUnit(1);
+    w.SetCurrentInterval(Year);
+    EXPECT_EQ(value->text(), "13,140 kWh");
+    EXPECT_LT(value->font().pointSizeF(), value->DesignedFont().pointSizeF());
+    w.SetCurrentInterval(Day);
+    EXPECT_EQ(value->text(), "36.00 kWh");
+    EXPECT_EQ(value->font().pointSizeF(), 27.75);
 }
 
 TEST_F(PageContents, TotalsGridKeepsItsTextsWhenTheLastMeterGoes) {
@@ -206,6 +340,124 @@ TEST_F(PageContents, MouseOverNamesTheNearestSlotInTheInfoPanel) {
     moveTo(QPoint(qRound(plot.center().x()), 2));
     EXPECT_EQ(info->Caption(), "");
     EXPECT_FALSE(chart.MarkerShown("X"));
+}
+
+TEST_F(PageContents, GraphValueLabelsAlwaysDiffer) {
+    ShowGraph();
+    // A history level of n slots, the first ones empty, the others a value that changes a
+    // little from slot to slot (a steady load read by a real meter).
+    const auto level = [](int n, int empty, double value, double wobble) {
+        DoubleArray values(0, n - 1, NoValue);
+        for (int i = empty; i < n; ++i) values(i) = value + wobble * ((i * 7) % 11) / 10;
+        return values;
+    };
+    struct Case {
+        const char* what;
+        int32_t unit, interval;
+        DoubleArray values;
+        int decimals;  // the fewest a label has
+    };
+    const Case cases[] = {
+        {"cost of a minute", 2, Minute, level(60, 40, 0.4, 0.01), 5},
+        {"CO2 of a minute", 3, Minute, level(60, 40, 0.4, 0.01), 5},
+        {"power over an hour at a steady load", 0, Hour, level(60, 0, 1499.93, 0.03), 2},
+        // Averages that differ in the last digits of a double draw a flat line.
+        {"power at one load", 0, Hour, level(60, 0, 1499.949066213920, 1e-10), 1},
+        // Where the designed decimals tell the labels apart, they stay.
+        {"power of a minute", 0, Minute, level(60, 0, 100, 600), 1},
+        {"energy of a day", 1, Day, level(24, 12, 100, 3000), 1},
+        {"cost of a year", 2, Year, level(12, 0, 200000, 100000), 3},
+    };
+    for (const Case& c : cases) {
+        Draw(c.unit, c.interval, c.values);
+        const QStringList labels = ValueLabels(Graph());
+        ASSERT_GE(labels.size(), 3) << c.what;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << c.what << ": " << labels.join(" / ").toStdString();
+        int fewest = 99;
+        for (const QString& label : labels) {
+            const qsizetype point = label.lastIndexOf(u'.');
+            fewest = std::min<int>(fewest, point < 0 ? 0 : label.size() - point - 1);
+        }
+        EXPECT_EQ(fewest, c.decimals) << c.what << ": " << labels.join(" / ").toStdString();
+    }
+}
+
+TEST_F(PageContents, GraphDrawsASlotThatStandsAlone) {
+    ShowGraph();
+    const auto alone = [](int n, int slot) {
+        DoubleArray values(0, n - 1, NoValue);
+        values(slot) = 130;
+        return values;
+    };
+    platform::Chart& chart = Graph();
+    // The first hour of a meter: the running hour alone, a bar of its hour at the right end.
+    for (int32_t unit : {1, 2, 3}) {
+        Draw(unit, Day, alone(24, 23));
+        EXPECT_EQ(chart.Type(1), platform::ChartType::Area);
+        const double x = chart.X(1, 1, 24), y = chart.Y(1, 1, 24);
+        const QImage image = chart.grab().toImage();
+        EXPECT_TRUE(ShowsData(image, At(x - 0.5, y / 2))) << unit;
+        EXPECT_TRUE(ShowsData(image, At(x - 0.9, y * 0.9))) << unit;
+        EXPECT_FALSE(ShowsData(image, At(x - 1.5, y / 2))) << unit;
+    }
+    // Between two gaps, the bar covers the minute that ends at its X value.
+    Draw(1, Hour, alone(60, 30));
+    {
+        const double x = chart.X(1, 1, 31), y = chart.Y(1, 1, 31);
+        const QImage image = chart.grab().toImage();
+        EXPECT_TRUE(ShowsData(image, At(x - 0.5, y / 2)));
+        EXPECT_FALSE(ShowsData(image, At(x - 2, y / 2)));
+        EXPECT_FALSE(ShowsData(image, At(x + 1, y / 2)));
+    }
+    // The oldest slot alone lies at the left end of the axis: its bar is drawn inside it.
+    Draw(1, Hour, alone(60, 0));
+    {
+        const double x = chart.X(1, 1, 1), y = chart.Y(1, 1, 1);
+        EXPECT_TRUE(ShowsData(chart.grab().toImage(), At(x + 0.5, y / 2)));
+    }
+    // In a line, a slot alone is a dot that shows beside its place too.
+    Draw(0, Day, alone(24, 12));
+    {
+        EXPECT_EQ(chart.Type(1), platform::ChartType::Plot);
+        const QPoint dot = At(chart.X(1, 1, 13), chart.Y(1, 1, 13));
+        const QImage image = chart.grab().toImage();
+        EXPECT_TRUE(ShowsData(image, dot));
+        EXPECT_TRUE(ShowsData(image, dot + QPoint(3, 0)));
+        EXPECT_TRUE(ShowsData(image, dot - QPoint(0, 3)));
+    }
+}
+
+TEST_F(PageContents, MouseOverTextGoesWithThePage) {
+    frmMain& w = ShowGraph();
+    FillMinute(231.5);
+    w.SetRecentInterval(Minute);
+    w.SetRecentUnit(0);
+    QTest::qWait(20);  // the chart lays itself out anew
+    platform::Chart& chart = Graph();
+    platform::ElasticPanel* info = Panel(w, "INFO");
+    const QRectF plot = chart.chart()->plotArea();
+    // Over the last slot, a pixel lower at every move, so that the pointer moves.
+    int lower = 0;
+    const auto pointAtLastSlot = [&] {
+        const QPoint last(qRound(plot.right()) - 1, qRound(plot.center().y()) + lower++);
+        QTest::mouseMove(w.windowHandle(), chart.viewport()->mapTo(&w, last));
+    };
+    const auto show = [&](int page) { Action(w, "mnuViewSub_", page - 1).trigger(); };
+
+    pointAtLastSlot();
+    EXPECT_EQ(info->Caption(), "231.50 W @ 10:00:01 AM");
+    show(3);
+    EXPECT_EQ(info->Caption(), "");
+    EXPECT_FALSE(chart.MarkerShown("X"));
+
+    // Another text that came after the mouse-over stays when the page changes.
+    show(2);
+    pointAtLastSlot();
+    EXPECT_EQ(info->Caption(), "231.50 W @ 10:00:01 AM");
+    w.SetStatusText("Click here to view errors...");
+    show(1);
+    EXPECT_EQ(info->Caption(), "Click here to view errors...");
 }
 
 TEST_F(PageContents, PacketChartWithoutAFrameRewritesOnlyItsHeader) {
