@@ -266,10 +266,10 @@ bool Save(const QString& name, const QVariant& value, QString& notes) {
 // Writes one row as it stands now; false when the write failed. A protected setting is written
 // encrypted, or not at all (a note says that its stored value was kept); a sealed secret that
 // nobody replaced stays as it is stored.
-bool SaveRow(const char* rowName, bool alwaysOnTop, QString& notes) {
+bool SaveRow(const ProgramSettings& values, const char* rowName, bool alwaysOnTop, QString& notes) {
     const Row& row = RowNamed(rowName);
     const QString name = QString::fromLatin1(rowName);
-    QVariant value = Value(row, Settings, alwaysOnTop);
+    QVariant value = Value(row, values, alwaysOnTop);
     if (row.protectedText) {
         if (SealedSecrets().contains(name) && value.toString().isEmpty()) return true;
         // A secret never reaches the store in the clear: without a key it is not written.
@@ -290,7 +290,7 @@ bool SaveRow(const char* rowName, bool alwaysOnTop, QString& notes) {
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes) {
     bool written = true;
     for (const char* rowName : kExitOrder)
-        written = SaveRow(rowName, alwaysOnTop, notes) && written;
+        written = SaveRow(Settings, rowName, alwaysOnTop, notes) && written;
     const std::pair<const char*, int32_t> displays[] = {
         {"CurrentUnit", selections.CurrentUnit}, {"CurrentInterval", selections.CurrentInterval},
         {"RecentUnit", selections.RecentUnit},   {"RecentInterval", selections.RecentInterval},
@@ -301,9 +301,10 @@ bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString
     return written;
 }
 
-bool SaveNamedSettings(std::initializer_list<const char*> names, QString& notes) {
+bool SaveNamedSettings(const ProgramSettings& values, std::initializer_list<const char*> names,
+                       QString& notes) {
     bool written = true;
-    for (const char* name : names) written = SaveRow(name, false, notes) && written;
+    for (const char* name : names) written = SaveRow(values, name, false, notes) && written;
     return written;
 }
 

@@ -89,9 +89,10 @@ void ClampIntervals();
 // not written.
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes);
 
-// The options dialog's saves: the named settings (never AlwaysOnTop) as Settings holds them,
-// in the order given, protected ones as the exit writes them. False when one was not written;
-// Notes gets a line for each.
-bool SaveNamedSettings(std::initializer_list<const char*> names, QString& notes);
+// The options dialog's save: the named settings (never AlwaysOnTop) as Values holds them, in
+// the order given, protected ones as the exit writes them. False when one was not written;
+// Notes gets a line for each. The caller makes it one unit with a RegistryTransaction.
+bool SaveNamedSettings(const ProgramSettings& values, std::initializer_list<const char*> names,
+                       QString& notes);
 
 }  // namespace ProgramSettingsStore

@@ -5,6 +5,8 @@
 #include "options/modStateRates.h"
 #include "platform/Autostart.h"
 #include "platform/ElasticPanel.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "platform/TabStrip.h"
 #include "resources/MainWindowImages.h"
 #include "support/RegionalSettings.h"
@@ -12,6 +14,7 @@
 #include "support/modFile.h"
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
+#include "support/modString.h"
 #include "support/modTextBox.h"
 
 #include <QCheckBox>
@@ -28,8 +31,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 using modControl::FindItemData;
@@ -44,6 +49,9 @@ const QString kDemoWarning = QStringLiteral(
     "Running in 'Demo Mode' will ignore all real device inputs, even if they are connnected and "
     "communicating.\r\nPellucor will display entirely fictitious data for each channel until "
     "this mode is switched off.");
+
+const QString kNothingSaved =
+    QStringLiteral("Nothing was saved, and the settings in use are as they were.");
 
 using Entries = std::initializer_list<const char*>;
 using DataEntries = std::initializer_list<std::pair<const char*, int32_t>>;
@@ -97,10 +105,12 @@ QCheckBox* NewCheckBox(const char* name, const QString& caption) {
 enum class Echo { Normal, Password, Secret };
 
 // Passwords show a "*" for every character; the long-lived keys show in clear only while
-// they are being edited.
-QLineEdit* NewTextBox(const char* name, Echo echo = Echo::Normal) {
+// they are being edited. No box takes a control character.
+QLineEdit* NewTextBox(const char* name, Echo echo = Echo::Normal,
+                      modTextBox::Lines lines = modTextBox::Lines::Single) {
     auto* box = new QLineEdit;
     box->setObjectName(QString::fromLatin1(name));
+    modTextBox::RefuseControlCharacters(box, lines);
     if (echo == Echo::Password) box->setEchoMode(QLineEdit::Password);
     if (echo == Echo::Secret) box->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     if (echo != Echo::Normal)
@@ -130,14 +140,10 @@ void SelectTrimmedText(QComboBox& list, const QString& text) {
     list.setCurrentIndex(-1);
 }
 
-// The selected entry's text without its blanks into Setting; true when that changed it. A
-// list without a selection leaves the setting as it is.
-bool TakeTrimmedText(const QComboBox& list, QString& setting) {
-    if (list.currentIndex() < 0) return false;
-    const QString text = list.currentText().trimmed();
-    const bool changed = text != setting;
-    setting = text;
-    return changed;
+// The selected entry's text without its blanks into Setting. A list without a selection
+// leaves the setting as it is.
+void TakeTrimmedText(const QComboBox& list, QString& setting) {
+    if (list.currentIndex() >= 0) setting = list.currentText().trimmed();
 }
 
 void TakeItemData(const QComboBox& list, int32_t& setting) {
@@ -171,11 +177,11 @@ QHBoxLayout* Beside(QWidget* box, QWidget* right) {
 
 // The frame of an account's user name and password.
 QGroupBox* NewLoginFrame(const QString& title, const QString& userLabel, QLineEdit* user,
-                         QLineEdit* password) {
+                         const QString& passwordLabel, QLineEdit* password) {
     auto* frame = new QGroupBox(title);
     auto* rows = new QFormLayout(frame);
     rows->addRow(userLabel, user);
-    rows->addRow(QStringLiteral("Password:"), password);
+    rows->addRow(passwordLabel, password);
     return frame;
 }
 
@@ -187,6 +193,43 @@ QHBoxLayout* SwitchRow(QCheckBox* check, QComboBox* interval) {
     row->addStretch();
     return row;
 }
+
+// The most a price or a CO2 rate can be, per kWh; beyond it lies a typing error, and numbers
+// the program cannot work with (an overflow in the price's rounding, the no-value marker).
+constexpr double kMaxRate = 1000;
+
+bool SaneRate(double rate) {
+    return rate >= 0 && rate <= kMaxRate;  // NaN is neither
+}
+
+// The number a price or rate box gives OK: the one the program put there while the box still
+// holds it, else what Read makes of the text (NaN and infinities too, so that they are refused
+// rather than ignored), else, for a text that is no number, Current: the setting stays.
+template <typename Read>
+double BoxNumber(const QLineEdit& box, const modTextBox::ShownNumber& shown, double current,
+                 Read read) {
+    if (const std::optional<double> untouched = shown.Untouched(box)) return *untouched;
+    return read(box.text()).value_or(current);
+}
+
+// The settings that OK saves, in the order the store gets them.
+const Entries kSavedSettings = {"ShowAtLaunch",       "AutoUpdate",
+                                "RunAtStartup",       "PortNum",
+                                "BaudRate",           "Parity",
+                                "DataBits",           "StopBits",
+                                "ServiceState",       "Mils",
+                                "CO2perKWh",          "LogToCSV",
+                                "CSVFilename",        "CSVInterval",
+                                "LogToPachube",       "PachubeInterval",
+                                "PachubeFeedURL",     "PachubeAPIKey",
+                                "LogToGoogle",        "GoogleInterval",
+                                "GoogleUsername",     "GooglePassword",
+                                "GoogleDocName",      "GoogleWorksheetName",
+                                "LogToPowerMeter",    "PowerMeterInterval",
+                                "PowerMeterAuthInfo", "LogToTwitter",
+                                "AlarmsToTwitter",    "TwitterInterval",
+                                "TwitterUsername",    "TwitterPassword",
+                                "TwitterMessage",     "TwitterAlarmMessage"};
 
 }  // namespace
 
@@ -257,7 +300,9 @@ void frmOptions::BuildWindow() {
     chkLogToPowerMeter =
         NewCheckBox("chkLogToPowerMeter", QStringLiteral("Log data to Google PowerMeter every"));
     cboPowerMeterInterval = NewList("cboPowerMeterInterval", kPowerMeterIntervals);
-    txtPowerMeterAuthToken = NewTextBox("txtPowerMeterAuthToken", Echo::Secret);
+    // The key box of the design holds lines: a key is pasted in one or in several.
+    txtPowerMeterAuthToken =
+        NewTextBox("txtPowerMeterAuthToken", Echo::Secret, modTextBox::Lines::Multi);
     cmdTestPowerMeter = NewButton("cmdTestPowerMeter", QStringLiteral("Test..."));
     cmdTestPowerMeter->setEnabled(false);  // there is no test to run
 
@@ -278,17 +323,16 @@ void frmOptions::BuildWindow() {
     // The pages, one for each tab.
     tabOptions = new platform::TabStrip;
     tabOptions->setObjectName(QStringLiteral("tabOptions"));
-    auto* pages = new QStackedLayout(tabOptions->ClientArea());
+    pages_ = new QStackedLayout(tabOptions->ClientArea());
     const char* const tabs[] = {"General",    "CSV Log File",      "Pachube",
                                 "Google Doc", "Google PowerMeter", "Twitter"};
     for (size_t i = 0; i < elaOptions.size(); ++i) {
         tabOptions->AddTab(Tr(tabs[i]));
         elaOptions[i] = new platform::ElasticPanel;
         elaOptions[i]->setObjectName(QStringLiteral("elaOptions_%1").arg(i));
-        pages->addWidget(elaOptions[i]);
+        pages_->addWidget(elaOptions[i]);
     }
-    connect(tabOptions, &platform::TabStrip::Click, this,
-            [this, pages] { pages->setCurrentIndex(tabOptions->CurrentTab()); });
+    connect(tabOptions, &platform::TabStrip::Click, this, &frmOptions::tabOptions_Click);
 
     // General
     QFormLayout* rows = nullptr;
@@ -317,9 +361,9 @@ void frmOptions::BuildWindow() {
     state->addWidget(new QLabel(QStringLiteral("(to set defaults)")));
     state->addStretch();
     rows->addRow(QStringLiteral("Service State:"), state);
-    rows->addRow(QStringLiteral("Average cost of electricity:"),
+    rows->addRow(Labelled(txtMils, "Average cost of electricity:"),
                  Beside(txtMils, new QLabel(QStringLiteral("per kWh"))));
-    rows->addRow(QStringLiteral("Average CO2 emissions rate:"),
+    rows->addRow(Labelled(txtCO2, "Average CO2 emissions rate:"),
                  Beside(txtCO2, new QLabel(QStringLiteral("lbs per kWh"))));
 
     // CSV Log File
@@ -330,38 +374,39 @@ void frmOptions::BuildWindow() {
     // Pachube
     auto* pachube = new QFormLayout(elaOptions[2]);
     pachube->addRow(SwitchRow(chkLogToPachube, cboPachubeInterval));
-    pachube->addRow(QStringLiteral("Pachube Feed URL:"), txtPachubeFeedURL);
-    pachube->addRow(QStringLiteral("Pachube API Key:"), txtPachubeAPIKey);
+    pachube->addRow(Labelled(txtPachubeFeedURL, "Pachube Feed URL:"), txtPachubeFeedURL);
+    pachube->addRow(Labelled(txtPachubeAPIKey, "Pachube API Key:"), txtPachubeAPIKey);
 
     // Google Doc
     auto* google = new QFormLayout(elaOptions[3]);
     google->addRow(SwitchRow(chkLogToGoogle, cboGoogleInterval));
-    google->addRow(QStringLiteral("Spreadsheet Name:"), txtGoogleDocName);
-    google->addRow(QStringLiteral("Worksheet Name:"), txtGoogleWorksheetName);
-    google->addRow(NewLoginFrame(QStringLiteral("Google Login"),
-                                 QStringLiteral("Username (email address):"), txtGoogleUsername,
-                                 txtGooglePassword));
+    google->addRow(Labelled(txtGoogleDocName, "Spreadsheet Name:"), txtGoogleDocName);
+    google->addRow(Labelled(txtGoogleWorksheetName, "Worksheet Name:"), txtGoogleWorksheetName);
+    google->addRow(NewLoginFrame(
+        QStringLiteral("Google Login"), Labelled(txtGoogleUsername, "Username (email address):"),
+        txtGoogleUsername, Labelled(txtGooglePassword, "Password:"), txtGooglePassword));
 
     // Google PowerMeter
     auto* powerMeter = new QFormLayout(elaOptions[4]);
     powerMeter->addRow(SwitchRow(chkLogToPowerMeter, cboPowerMeterInterval));
-    powerMeter->addRow(QStringLiteral("Google PowerMeter Key:"),
+    powerMeter->addRow(Labelled(txtPowerMeterAuthToken, "Google PowerMeter Key:"),
                        Beside(txtPowerMeterAuthToken, cmdTestPowerMeter));
 
     // Twitter
     auto* twitter = new QFormLayout(elaOptions[5]);
     twitter->addRow(SwitchRow(chkLogToTwitter, cboTwitterInterval));
-    twitter->addRow(QStringLiteral("Status Message*:"), txtTwitterMessage);
+    twitter->addRow(Labelled(txtTwitterMessage, "Status Message*:"), txtTwitterMessage);
     twitter->addRow(chkAlarmsToTwitter);
-    twitter->addRow(QStringLiteral("Alarm Message*:"), txtTwitterAlarmMessage);
+    twitter->addRow(Labelled(txtTwitterAlarmMessage, "Alarm Message*:"), txtTwitterAlarmMessage);
     auto* lblSubstitutions = new QLabel(QStringLiteral(
         "* %T=Current Time, %W=Current Power, %D=Total Usage Today, %Y=Total Usage Yesterday, "
         "%P=Peak Demand Today, %N=Kill-A-Watt Name"));
     lblSubstitutions->setObjectName(QStringLiteral("lblSubstitutions"));
     lblSubstitutions->setWordWrap(true);
     twitter->addRow(lblSubstitutions);
-    twitter->addRow(NewLoginFrame(QStringLiteral("Twitter Login"), QStringLiteral("Username:"),
-                                  txtTwitterUsername, txtTwitterPassword));
+    twitter->addRow(NewLoginFrame(QStringLiteral("Twitter Login"),
+                                  Labelled(txtTwitterUsername, "Username:"), txtTwitterUsername,
+                                  Labelled(txtTwitterPassword, "Password:"), txtTwitterPassword));
 
     // A panel asks only for the room of its picture or caption; these hold laid-out rows.
     for (platform::ElasticPanel* page : elaOptions)
@@ -380,6 +425,15 @@ void frmOptions::BuildWindow() {
     connect(cmdSetCSVFilename, &QPushButton::clicked, this, &frmOptions::cmdSetCSVFilename_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOptions::cmdCancel_Click);
+}
+
+QString frmOptions::Labelled(QLineEdit* box, const char* label) {
+    labels_.emplace_back(box, Tr(label));
+    return labels_.back().second;
+}
+
+void frmOptions::tabOptions_Click() {
+    pages_->setCurrentIndex(tabOptions->CurrentTab());
 }
 
 void frmOptions::Form_Load() {
@@ -469,73 +523,101 @@ void frmOptions::cmdSetCSVFilename_Click() {
 }
 
 void frmOptions::cmdOK_Click() {
-    using ProgramSettingsStore::SaveNamedSettings;
-    ProgramSettings& s = Settings;
-    bool reopen = false;
+    const std::optional<Rates> rates = ReadEntries();
+    if (!rates) return;
+    bool demoMode = chkDemoMode->isChecked();
+    // Switched on, demo mode needs the user's word first; switched off, it needs none.
+    if (demoMode && !Settings.DemoMode) {
+        demoMode =
+            modMsgBox::ShowMessage(kDemoWarning, platform::vbOKCancel | platform::vbInformation,
+                                   QStringLiteral("Consider yourself warned!")) == platform::vbOK;
+    }
+    // From the copy of the settings to their taking effect nothing lets events run, so no
+    // change that a post or the update check makes meanwhile can be lost.
+    const ProgramSettings next = WriteEntries(*rates, demoMode);
     QString notes;
+    if (!Save(next, notes)) return;
+    Apply(next);
+    // The settings are in force; what the store did not keep, the user must hear of.
+    if (!notes.isEmpty())
+        modMsgBox::ShowMessage(notes, platform::vbExclamation | platform::vbOKOnly,
+                               QStringLiteral("Error!"));
+    accept();
+}
 
+std::optional<frmOptions::Rates> frmOptions::ReadEntries() {
+    for (const auto& [box, label] : labels_) {
+        if (!box->hasAcceptableInput()) {
+            return Refuse(*box, QStringLiteral("must not contain control characters such as a "
+                                               "NUL or a tab"));
+        }
+    }
+    const QString range = QStringLiteral("from %1 to %2")
+                              .arg(RegionalSettings::NumberText(0, 0, true),
+                                   RegionalSettings::NumberText(kMaxRate, 0, true));
+    Rates rates{};
+    rates.mils = BoxNumber(*txtMils, shownMils_, Settings.Mils, [](const QString& text) {
+        std::optional<double> price =
+            RegionalSettings::ReadCurrencyText(text, RegionalSettings::NonFinite::Read);
+        // An amount of money has four decimals.
+        if (price) *price = std::nearbyint(*price * 10000) / 10000;
+        return price;
+    });
+    if (!SaneRate(rates.mils))
+        return Refuse(*txtMils, QStringLiteral("must be an amount %1 per kWh").arg(range));
+    rates.co2perKWh = BoxNumber(*txtCO2, shownCO2_, Settings.CO2perKWh, [](const QString& text) {
+        return RegionalSettings::ReadNumberText(text, RegionalSettings::NonFinite::Read);
+    });
+    if (!SaneRate(rates.co2perKWh))
+        return Refuse(*txtCO2, QStringLiteral("must be a number %1 lbs per kWh").arg(range));
+    return rates;
+}
+
+std::nullopt_t frmOptions::Refuse(QLineEdit& box, const QString& requirement) {
+    for (size_t i = 0; i < elaOptions.size(); ++i) {
+        if (!elaOptions[i]->isAncestorOf(&box)) continue;
+        tabOptions->SetCurrentTab(static_cast<int>(i));
+        tabOptions_Click();
+        break;
+    }
+    const auto labelled = std::find_if(labels_.begin(), labels_.end(),
+                                       [&](const auto& entry) { return entry.first == &box; });
+    const QString label = labelled != labels_.end() ? labelled->second : QString();
+    modMsgBox::ShowMessage(QStringLiteral("The entry for \"%1\" %2.").arg(label, requirement),
+                           platform::vbOKOnly | platform::vbExclamation);
+    box.setFocus();
+    box.selectAll();
+    return std::nullopt;
+}
+
+ProgramSettings frmOptions::WriteEntries(const Rates& rates, bool demoMode) const {
+    ProgramSettings s = Settings;
     s.ShowAtLaunch = chkShowAtLaunch->isChecked();
     s.AutoUpdate = chkAutoUpdate->isChecked();
     s.RunAtStartup = chkRunAtStartup->isChecked();
-    if (chkDemoMode->isChecked() != s.DemoMode) {
-        if (!chkDemoMode->isChecked()) {
-            s.DemoMode = false;
-            reopen = true;
-        } else if (modMsgBox::ShowMessage(
-                       kDemoWarning, platform::vbOKCancel | platform::vbInformation,
-                       QStringLiteral("Consider yourself warned!")) == platform::vbOK) {
-            s.DemoMode = true;
-            reopen = true;
-        }
-    }
-    ApplyRunAtStartup();
-    SaveNamedSettings({"ShowAtLaunch", "AutoUpdate", "RunAtStartup"}, notes);
-
-    if (cboPortNum->currentIndex() >= 0) {
-        const auto port = static_cast<int16_t>(cboPortNum->currentIndex() + 1);
-        reopen = reopen || port != s.PortNum;
-        s.PortNum = port;
-    }
-    reopen = TakeTrimmedText(*cboBaudRate, s.BaudRate) || reopen;
-    reopen = TakeTrimmedText(*cboParity, s.Parity) || reopen;
-    reopen = TakeTrimmedText(*cboDataBits, s.DataBits) || reopen;
-    reopen = TakeTrimmedText(*cboStopBits, s.StopBits) || reopen;
-    SaveNamedSettings({"PortNum", "BaudRate", "Parity", "DataBits", "StopBits"}, notes);
-
+    s.DemoMode = demoMode;
+    // A list without a selection leaves its setting as it is.
+    if (cboPortNum->currentIndex() >= 0)
+        s.PortNum = static_cast<int16_t>(cboPortNum->currentIndex() + 1);
+    TakeTrimmedText(*cboBaudRate, s.BaudRate);
+    TakeTrimmedText(*cboParity, s.Parity);
+    TakeTrimmedText(*cboDataBits, s.DataBits);
+    TakeTrimmedText(*cboStopBits, s.StopBits);
     if (cboServiceState->currentIndex() >= 0)
         s.ServiceState = static_cast<int16_t>(cboServiceState->currentIndex());
-    if (const std::optional<double> shown = shownMils_.Untouched(*txtMils)) {
-        s.Mils = *shown;
-    } else if (const std::optional<double> price =
-                   RegionalSettings::ReadCurrencyText(txtMils->text())) {
-        s.Mils = std::nearbyint(*price * 10000) / 10000;  // an amount of money has four decimals
-    }
-    if (const std::optional<double> shown = shownCO2_.Untouched(*txtCO2)) {
-        s.CO2perKWh = *shown;
-    } else if (const std::optional<double> rate =
-                   RegionalSettings::ReadNumberText(txtCO2->text())) {
-        s.CO2perKWh = *rate;
-    }
-    SaveNamedSettings({"ServiceState", "Mils", "CO2perKWh"}, notes);
+    s.Mils = rates.mils;
+    s.CO2perKWh = rates.co2perKWh;
 
-    if (keptPath_ != s.CSVFilename) host_.SetWriteCSVHeader(true);
     s.LogToCSV = chkLogToCSV->isChecked();
     s.CSVFilename = keptPath_;
     TakeItemData(*cboCSVInterval, s.CSVInterval);
-    SaveNamedSettings({"LogToCSV", "CSVFilename", "CSVInterval"}, notes);
 
     s.LogToPachube = chkLogToPachube->isChecked();
     TakeItemData(*cboPachubeInterval, s.PachubeInterval);
     s.PachubeFeedURL = txtPachubeFeedURL->text();
     s.PachubeAPIKey = txtPachubeAPIKey->text();
-    SaveNamedSettings({"LogToPachube", "PachubeInterval", "PachubeFeedURL", "PachubeAPIKey"},
-                      notes);
 
-    // What the spreadsheet post keeps of its sign-in and its feeds is dropped where the account
-    // or a name it was found for changed.
-    if (txtGoogleUsername->text() != s.GoogleUsername ||
-        txtGooglePassword->text() != s.GooglePassword)
-        host_.ClearGoogleAuthToken();
+    // The feeds the spreadsheet post found are dropped where a name they were found for changed.
     if (txtGoogleDocName->text() != s.GoogleDocName) s.GoogleWorksheetsFeed.clear();
     if (txtGoogleWorksheetName->text() != s.GoogleWorksheetName) s.GoogleListFeed.clear();
     s.LogToGoogle = chkLogToGoogle->isChecked();
@@ -544,14 +626,10 @@ void frmOptions::cmdOK_Click() {
     TakeItemData(*cboGoogleInterval, s.GoogleInterval);
     s.GoogleDocName = txtGoogleDocName->text();
     s.GoogleWorksheetName = txtGoogleWorksheetName->text();
-    SaveNamedSettings({"LogToGoogle", "GoogleInterval", "GoogleUsername", "GooglePassword",
-                       "GoogleDocName", "GoogleWorksheetName"},
-                      notes);
 
     s.LogToPowerMeter = chkLogToPowerMeter->isChecked();
     TakeItemData(*cboPowerMeterInterval, s.PowerMeterInterval);
     s.PowerMeterAuthInfo = txtPowerMeterAuthToken->text();
-    SaveNamedSettings({"LogToPowerMeter", "PowerMeterInterval", "PowerMeterAuthInfo"}, notes);
 
     s.LogToTwitter = chkLogToTwitter->isChecked();
     s.AlarmsToTwitter = chkAlarmsToTwitter->isChecked();
@@ -560,35 +638,57 @@ void frmOptions::cmdOK_Click() {
     s.TwitterPassword = txtTwitterPassword->text();
     s.TwitterMessage = txtTwitterMessage->text();
     s.TwitterAlarmMessage = txtTwitterAlarmMessage->text();
-    SaveNamedSettings({"LogToTwitter", "AlarmsToTwitter", "TwitterInterval", "TwitterUsername",
-                       "TwitterPassword", "TwitterMessage", "TwitterAlarmMessage"},
-                      notes);
+    return s;
+}
 
+bool frmOptions::Save(const ProgramSettings& next, QString& notes) {
+    using platform::RegistryError::Success;
+    // The store waits for another program's lock once, as the transaction begins; when that
+    // fails, every write in it fails at once.
+    platform::RegistryTransaction transaction;
+    // The entry goes with the settings: changed before they are committed, put back when the
+    // commit fails.
+    platform::Autostart::EntryChange entry;
+    QString failure;
+    if (!ProgramSettingsStore::SaveNamedSettings(next, kSavedSettings, notes)) {
+        const long error = transaction.Error();
+        failure = error != Success ? platform::RegistryErrorText(error) : notes;
+    } else if (!entry.Apply(next.RunAtStartup, QCoreApplication::applicationFilePath(), failure)) {
+        failure = (next.RunAtStartup
+                       ? QStringLiteral("Pellucor could not be set to run when you log in: ")
+                       : QStringLiteral("Pellucor could not be kept from running when you log "
+                                        "in: ")) +
+                  failure;
+    } else if (const long error = transaction.Commit(); error != Success) {
+        failure = platform::RegistryErrorText(error);
+        QString undo;
+        if (!entry.Undo(undo)) modString::AppendLine(failure, undo);
+    } else {
+        entry.Keep();
+        return true;
+    }
+    modString::AppendLine(failure, kNothingSaved);
+    modMsgBox::ShowMessage(failure, platform::vbExclamation | platform::vbOKOnly,
+                           QStringLiteral("Error!"));
+    return false;
+}
+
+void frmOptions::Apply(const ProgramSettings& next) {
+    const ProgramSettings before = std::exchange(Settings, next);
+    if (next.CSVFilename != before.CSVFilename) host_.SetWriteCSVHeader(true);
+    // The next spreadsheet post signs in again where the account changed.
+    if (next.GoogleUsername != before.GoogleUsername ||
+        next.GooglePassword != before.GooglePassword)
+        host_.ClearGoogleAuthToken();
+    const bool reopen = next.DemoMode != before.DemoMode || next.PortNum != before.PortNum ||
+                        next.BaudRate != before.BaudRate || next.Parity != before.Parity ||
+                        next.DataBits != before.DataBits || next.StopBits != before.StopBits;
     if (reopen) {
         host_.ClosePort();
         host_.OpenPort();
     }
-    // The settings are in force; what the store did not keep, the user must hear of.
-    if (!notes.isEmpty())
-        modMsgBox::ShowMessage(notes, platform::vbExclamation | platform::vbOKOnly,
-                               QStringLiteral("Error!"));
-    accept();
 }
 
 void frmOptions::cmdCancel_Click() {
     reject();
-}
-
-void frmOptions::ApplyRunAtStartup() {
-    QString failure;
-    if (Settings.RunAtStartup) {
-        if (platform::Autostart::Write(QCoreApplication::applicationFilePath(), failure)) return;
-        failure = QStringLiteral("Pellucor could not be set to run when you log in: ") + failure;
-    } else {
-        if (platform::Autostart::Remove(failure)) return;
-        failure =
-            QStringLiteral("Pellucor could not be kept from running when you log in: ") + failure;
-    }
-    modMsgBox::ShowMessage(failure, platform::vbExclamation | platform::vbOKOnly,
-                           QStringLiteral("Error!"));
 }

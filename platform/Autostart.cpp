@@ -6,6 +6,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <stdio.h>
+#include <unistd.h>
+#include <cerrno>
+#include <utility>
+
 namespace platform::Autostart {
 
 namespace {
@@ -37,6 +42,17 @@ QString EscapeString(const QString& text) {
         }
     }
     return escaped;
+}
+
+// Where a change keeps the entry as it was: hidden, and not named *.desktop, so that the
+// session never starts it.
+QString AsidePath() {
+    return Folder() + QStringLiteral("/.pellucor.desktop.previous");
+}
+
+bool Exists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 }  // namespace
@@ -89,6 +105,59 @@ bool Remove(QString& failure) {
     if (file.remove()) return true;
     failure = file.errorString() + QStringLiteral(": ") + EntryPath();
     return false;
+}
+
+EntryChange::~EntryChange() {
+    QString failure;
+    static_cast<void>(Undo(failure));  // a caller that must hear of it undoes it itself
+}
+
+bool EntryChange::Apply(bool run, const QString& program, QString& failure) {
+    const QString entry = EntryPath();
+    const QString aside = AsidePath();
+    // One left behind by a change that was cut short is of no use any more.
+    if (Exists(aside) && !QFile::remove(aside)) {
+        failure = QStringLiteral("%1 could not be removed.").arg(aside);
+        return false;
+    }
+    if (Exists(entry)) {
+        if (::link(QFile::encodeName(entry).constData(), QFile::encodeName(aside).constData()) !=
+                0 &&
+            !QFile::copy(entry, aside)) {
+            failure = QStringLiteral("%1 could not be copied before the change.").arg(entry);
+            return false;
+        }
+        before_ = Before::Aside;
+    } else {
+        before_ = Before::Absent;
+    }
+    if (run ? Write(program, failure) : Remove(failure)) return true;
+    // The entry is as it was: nothing to undo.
+    Keep();
+    return false;
+}
+
+bool EntryChange::Undo(QString& failure) {
+    switch (std::exchange(before_, Before::Unchanged)) {
+        case Before::Unchanged:
+            return true;
+        case Before::Absent:
+            return Remove(failure);
+        case Before::Aside:
+            if (::rename(QFile::encodeName(AsidePath()).constData(),
+                         QFile::encodeName(EntryPath()).constData()) == 0)
+                return true;
+            failure = QStringLiteral("%1 could not be put back: %2")
+                          .arg(EntryPath(), qt_error_string(errno));
+            return false;
+    }
+    return true;
+}
+
+void EntryChange::Keep() {
+    // A copy left behind is harmless: it is never started, and the next change replaces it.
+    if (std::exchange(before_, Before::Unchanged) == Before::Aside)
+        static_cast<void>(QFile::remove(AsidePath()));
 }
 
 }  // namespace platform::Autostart

@@ -24,4 +24,31 @@ bool Write(const QString& program, QString& failure);
 // Failure when it stays.
 bool Remove(QString& failure);
 
+// A change of the entry that can be taken back until it is kept, for a caller that makes it
+// one unit with other changes (the stored settings) and must undo it when those fail. Until
+// Keep(), the entry that was there stays beside it as a second link to its file (a copy where
+// the file system has no links) under a name the session does not start; Undo() renames it
+// back, which needs no room on the disk: a change undone because the disk is full is undone
+// all the same.
+class EntryChange {
+public:
+    EntryChange() = default;
+    // A change neither kept nor undone is undone.
+    ~EntryChange();
+    EntryChange(const EntryChange&) = delete;
+    EntryChange& operator=(const EntryChange&) = delete;
+
+    // Writes the entry that starts Program when Run, else removes it (as Write and Remove do).
+    // False with the reason in Failure; the entry is then as it was.
+    bool Apply(bool run, const QString& program, QString& failure);
+    // Puts the entry back as it was before Apply; false with the reason in Failure.
+    bool Undo(QString& failure);
+    // Keeps the change; the entry as it was is dropped.
+    void Keep();
+
+private:
+    enum class Before { Unchanged, Absent, Aside };
+    Before before_ = Before::Unchanged;
+};
+
 }  // namespace platform::Autostart

@@ -236,6 +236,9 @@ public:
         }
     }
 
+    // Why the open transaction can no longer commit; Success while it can, or outside one.
+    long Failure() { return depth_ == 0 ? RegistryError::Success : Usable(); }
+
     // Outside a transaction, the statements of one call read one snapshot and take the file's
     // read lock once, instead of once each; false when there was nothing to begin.
     bool BeginRead() {
@@ -869,6 +872,10 @@ long RegistryTransaction::Commit() {
     if (finished_) return RegistryError::InvalidHandle;
     finished_ = true;
     return Store::Instance().Commit(depth_);
+}
+
+long RegistryTransaction::Error() const {
+    return Store::Instance().Failure();
 }
 
 RegistrySnapshot::RegistrySnapshot() : active_(Store::Instance().BeginRead()) {}

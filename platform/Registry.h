@@ -182,6 +182,10 @@ public:
     // the transaction could not begin (the store is missing, busy, ...), every call inside it
     // fails and Commit returns that error.
     long Commit();
+    // 0 while the calls inside it can still be kept; otherwise the error Commit will return:
+    // the transaction could not begin (the store is busy, ...) or the store has ended it. A
+    // call that failed on its own does not count here; its result said so.
+    long Error() const;
 
 private:
     int depth_ = 0;

@@ -70,14 +70,16 @@ QString CurrencyText(double value, int decimals, bool group) {
     return locale.toCurrencyString(value, locale.currencySymbol(), decimals);
 }
 
-std::optional<double> ReadNumberText(const QString& text) {
+std::optional<double> ReadNumberText(const QString& text, NonFinite nonFinite) {
     bool ok = false;
     const double value = Locale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    if (std::isfinite(value)) return ok ? std::optional(value) : std::nullopt;
+    // QLocale reads "inf" and "nan", and fails a number too large with an infinity.
+    if (nonFinite == NonFinite::Refused || (!ok && !std::isinf(value))) return std::nullopt;
     return value;
 }
 
-std::optional<double> ReadCurrencyText(const QString& text) {
+std::optional<double> ReadCurrencyText(const QString& text, NonFinite nonFinite) {
     QString number = text;
     number.remove(Locale().currencySymbol());
     // The currency forms put (no-break) blanks between symbol and number, and some locales
@@ -88,7 +90,7 @@ std::optional<double> ReadCurrencyText(const QString& text) {
         negative = true;
         number = number.mid(1, number.size() - 2);
     }
-    const std::optional<double> value = ReadNumberText(number);
+    const std::optional<double> value = ReadNumberText(number, nonFinite);
     if (!value || (negative && *value < 0)) return std::nullopt;
     return negative ? -*value : *value;
 }

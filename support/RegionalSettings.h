@@ -32,12 +32,19 @@ QString NumberText(double value, int decimals, bool group);
 // An amount with the locale's currency symbol in its place and, for a negative amount, the
 // locale's negative currency form: "($1,234.50)" under en_US, "-1.234,50 €" under de_DE.
 QString CurrencyText(double value, int decimals, bool group);
+// What the readers below make of a number that no double holds as a finite value: "inf",
+// "nan", or one too large ("1e999"). Refused, it reads as no number; Read, it gives NaN or the
+// infinity of its sign, for a caller that tells the user such a number is out of range rather
+// than take it for no number at all.
+enum class NonFinite { Refused, Read };
+
 // What a user typed as a number, in the locale's form (its grouping accepted, blanks around
-// it ignored); nothing for a text that is no finite number.
-std::optional<double> ReadNumberText(const QString& text);
+// it ignored); nothing for a text that is no number.
+std::optional<double> ReadNumberText(const QString& text, NonFinite nonFinite = NonFinite::Refused);
 // The same for an amount of money: the locale's currency symbol and the blanks of its currency
 // form are accepted, and parentheses for a negative amount ("$0.1235", "0,1235 €", "($1.50)").
-std::optional<double> ReadCurrencyText(const QString& text);
+std::optional<double> ReadCurrencyText(const QString& text,
+                                       NonFinite nonFinite = NonFinite::Refused);
 QString NegativeSign();
 QString PercentSign();
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QValidator>
 
 #include <cmath>
 
@@ -44,6 +45,23 @@ private:
     bool allowExponent_;
 };
 
+class ControlCharacterValidator : public QValidator {
+public:
+    ControlCharacterValidator(QObject* parent, Lines lines) : QValidator(parent), lines_(lines) {}
+
+    State validate(QString& input, int&) const override {
+        for (const QChar c : input) {
+            if (c.category() != QChar::Other_Control) continue;
+            if (lines_ == Lines::Multi && (c == u'\r' || c == u'\n')) continue;
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    Lines lines_;
+};
+
 }  // namespace
 
 int16_t FilterNumericKey(int16_t keyAscii, bool allowDecimal, bool allowExponent) {
@@ -77,6 +95,10 @@ std::optional<double> ReadNumericText(const QString& text, bool allowDecimal, bo
 
 void InstallNumericKeyFilter(QLineEdit* box, bool allowDecimal, bool allowExponent) {
     box->installEventFilter(new NumericKeyFilter(box, allowDecimal, allowExponent));
+}
+
+void RefuseControlCharacters(QLineEdit* box, Lines lines) {
+    box->setValidator(new ControlCharacterValidator(box, lines));
 }
 
 int32_t DecimalsToShow(double value, int32_t minimum) {

@@ -7,9 +7,10 @@
 
 class QLineEdit;
 
-// Numeric text boxes: a key filter and the reading of what it lets through. Both follow the
-// user's decimal symbol, so a decimal can be typed and read back in every locale ("0,12"
-// under de_DE), while a "." there is neither typed nor read as a group separator.
+// Text boxes. Numeric ones: a key filter and the reading of what it lets through. Both follow
+// the user's decimal symbol, so a decimal can be typed and read back in every locale ("0,12"
+// under de_DE), while a "." there is neither typed nor read as a group separator. Every box:
+// the control characters it refuses.
 namespace modTextBox {
 
 // KeyAscii to let the key through, 0 to swallow it: Backspace, "+", "-" and the digits pass,
@@ -25,6 +26,16 @@ std::optional<double> ReadNumericText(const QString& text, bool allowDecimal, bo
 // Applies FilterNumericKey to every character typed into Box. Keys that type no character
 // (arrows, Delete, Enter, shortcuts such as paste) keep their usual meaning.
 void InstallNumericKeyFilter(QLineEdit* box, bool allowDecimal, bool allowExponent);
+
+// What a box holds: one line, or lines (a pasted key that comes in several).
+enum class Lines { Single, Multi };
+
+// Refuses every text typed, pasted, dropped or composed into Box that holds a control
+// character (a NUL, a tab, an escape; a line break too unless the box holds lines): the store
+// keeps a text only up to its first NUL, and the others have no place in a name, an address
+// or a message. A text the program puts into the box is not refused, but the box then answers
+// false to hasAcceptableInput().
+void RefuseControlCharacters(QLineEdit* box, Lines lines);
 
 // The decimals that show Value as the store keeps it (15 significant digits, trailing zeros
 // dropped), and never fewer than Minimum: 0.1251 with 4 gives 4, 0.123456 gives 6.

@@ -9,6 +9,8 @@
 #include "platform/Autostart.h"
 #include "platform/ElasticPanel.h"
 #include "platform/ProtectedData.h"
+#include "platform/Registry.h"
+#include "platform/TabStrip.h"
 #include "support/NoValue.h"
 #include "support/modFile.h"
 #include "tests/fixtures/PtyPair.h"
@@ -16,11 +18,16 @@
 #include "tests/fixtures/StoreFaults.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -59,6 +66,7 @@ const QStringList kSaved = {"ShowAtLaunch",       "AutoUpdate",
                             "TwitterMessage",     "TwitterAlarmMessage"};
 const QStringList kProtected = {"PachubeAPIKey", "GooglePassword", "PowerMeterAuthInfo",
                                 "TwitterPassword"};
+const QString kNothingSaved = "Nothing was saved, and the settings in use are as they were.";
 
 // Records what the dialog applies through the main window.
 class RecordingHost : public OptionsHost {
@@ -488,7 +496,7 @@ TEST_F(OptionsTest, PriceAndRateEntries) {
         {"abc", "", 0.106, 0.1251},  // what does not convert stays as it was
         {"0.123456", "0.123456", 0.1235, 0.123456},
         {"$0.123456", "2", 0.1235, 2},
-        {"($1.50)", "1,000.5", -1.5, 1000.5},
+        {"$1,000.00", "1,000", 1000, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);
@@ -560,19 +568,27 @@ TEST_F(OptionsTest, RunAtStartupWritesTheUsersAutostartEntry) {
     EXPECT_FALSE(entry.exists());
     EXPECT_TRUE(boxes_.Shown().empty());
 
-    // A folder that cannot be made: the user is told, and the setting is what was chosen.
+    // A folder that cannot be made: the user is told, and the setting stays as it was, in the
+    // store and in force, as every other one does.
     ASSERT_TRUE(QDir(store_.ConfigHome() + "/autostart").removeRecursively());
     QFile blocker(store_.ConfigHome() + "/autostart");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     boxes_.Answer(platform::vbOK);
     dialog = Open();
+    dialog->show();
     Check(*dialog, "chkRunAtStartup").setChecked(true);
+    Box(*dialog, "txtTwitterUsername").setText("kim");
     Click(*dialog, "cmdOK");
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
     EXPECT_THAT(boxes_.Shown()[0].text.toStdString(),
                 HasSubstr("Pellucor could not be set to run when you log in: "));
+    EXPECT_TRUE(boxes_.Shown()[0].text.endsWith(kNothingSaved));
+    EXPECT_EQ(StoredSetting("RunAtStartup"), "False");
+    EXPECT_EQ(StoredSetting("TwitterUsername"), "<missing>");
+    EXPECT_FALSE(Settings.RunAtStartup);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(OptionsTest, SecretsAreMaskedAndASealedOneStaysStored) {
@@ -598,17 +614,287 @@ TEST_F(OptionsTest, SecretsAreMaskedAndASealedOneStaysStored) {
     EXPECT_TRUE(boxes_.Shown().empty());
 }
 
-TEST_F(OptionsTest, ASettingTheStoreRefusesIsReported) {
+TEST_F(OptionsTest, ASettingTheStoreRefusesFailsTheWholeSave) {
     LoadSettings();
+    const ProgramSettings before = Settings;
     StoreFaults::RefuseWritesOf("Mils");
     boxes_.Answer(platform::vbOK);
     auto dialog = Open();
+    dialog->show();
     Box(*dialog, "txtTwitterUsername").setText("kim");
     Click(*dialog, "cmdOK");
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
-    EXPECT_EQ(boxes_.Shown()[0].text, "The setting \"Mils\" could not be written.");
-    EXPECT_EQ(StoredSetting("TwitterUsername"), "kim");  // the others are written
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "The setting \"Mils\" could not be written.\r\n" + kNothingSaved);
+    // The settings written before it and after it are not kept either.
+    EXPECT_FALSE(SectionStored("Settings"));
+    EXPECT_TRUE(Settings == before);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Box(*dialog, "txtTwitterUsername").text(), "kim");
+}
+
+TEST_F(OptionsTest, OkWhileAnotherProgramHoldsTheStoreSavesAndAppliesNothing) {
+    StoreSetting("TwitterUsername", "before");
+    LoadSettings();
+    const QMap<QString, QString> stored = StoredSection();
+    Settings.GoogleListFeed = "https://spreadsheets.example/list";
+    auto dialog = Open();
+    dialog->show();
+    // What OK applies as well as saves: demo mode and the port, the autostart entry, the
+    // spreadsheet's sign-in and feeds, the CSV header (none: the file stays).
+    Check(*dialog, "chkDemoMode").setChecked(true);
+    Check(*dialog, "chkRunAtStartup").setChecked(true);
+    Pick(List(*dialog, "cboPortNum"), 0);
+    Box(*dialog, "txtGoogleUsername").setText("kim@example.org");
+    Box(*dialog, "txtGoogleWorksheetName").setText("Sheet2");
+    Box(*dialog, "txtMils").setText("0.2");
+    Box(*dialog, "txtTwitterUsername").setText("after");
+    const ProgramSettings held = Settings;
+
+    StoreFaults::HeldLock lock;
+    boxes_.Answer(platform::vbOK).Answer(platform::vbOK);  // the demo warning, the failure
+    QElapsedTimer waited;
+    waited.start();
+    Click(*dialog, "cmdOK");
+    // One wait for the lock, not one for every setting.
+    EXPECT_LT(waited.elapsed(), 15000);
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    const platform::MessageBoxRequest& box = boxes_.Shown()[1];
+    EXPECT_EQ(box.title, "Error!");
+    EXPECT_EQ(box.text,
+              platform::RegistryErrorText(platform::RegistryError::Busy) + "\r\n" + kNothingSaved);
+    EXPECT_EQ(StoredSection(), stored);
+    EXPECT_TRUE(Settings == held);
+    EXPECT_TRUE(host_.calls.empty());
+    EXPECT_FALSE(QFile::exists(platform::Autostart::EntryPath()));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Box(*dialog, "txtTwitterUsername").text(), "after");
+    EXPECT_TRUE(Check(*dialog, "chkRunAtStartup").isChecked());
+    EXPECT_EQ(List(*dialog, "cboPortNum").currentIndex(), 0);
+
+    // The other program is done: the same OK saves and applies everything.
+    lock.Release();
+    boxes_.Answer(platform::vbOK);
+    Click(*dialog, "cmdOK");
+    EXPECT_EQ(boxes_.Shown().size(), 3u);  // the demo warning again, no failure
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(StoredSetting("TwitterUsername"), "after");
+    EXPECT_EQ(StoredSetting("PortNum"), "1");
+    EXPECT_EQ(StoredSetting("RunAtStartup"), "True");
+    EXPECT_EQ(StoredSetting("Mils"), "0.2");
+    EXPECT_EQ(StoredSetting("DemoMode"), "<missing>");  // the exit saves it
+    EXPECT_TRUE(Settings.DemoMode);
+    EXPECT_EQ(Settings.PortNum, 1);
+    EXPECT_EQ(Settings.GoogleListFeed, "");
+    EXPECT_TRUE(QFile::exists(platform::Autostart::EntryPath()));
+    EXPECT_EQ(host_.calls,
+              (std::vector<std::string>{"ClearGoogleAuthToken", "ClosePort", "OpenPort"}));
+}
+
+TEST_F(OptionsTest, AFullDiskLeavesTheStoreAndTheAutostartEntryAsTheyWere) {
+    const QString entryPath = platform::Autostart::EntryPath();
+    struct Case {
+        const char* name;
+        bool stored;   // RunAtStartup, with its entry
+        bool checked;  // in the dialog
+    };
+    const Case cases[] = {
+        {"switched off", true, false}, {"switched on", false, true}, {"left on", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSettings();
+        auto dialog = Open();
+        Check(*dialog, "chkRunAtStartup").setChecked(c.stored);
+        Click(*dialog, "cmdOK");
+        ASSERT_EQ(QFile::exists(entryPath), c.stored);
+        QByteArray entry;
+        if (c.stored) {
+            QFile file(entryPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            entry = file.readAll();
+        }
+        const QMap<QString, QString> stored = StoredSection();
+
+        const size_t shown = boxes_.Shown().size();
+        boxes_.Answer(platform::vbOK);
+        dialog = Open();
+        dialog->show();
+        Check(*dialog, "chkRunAtStartup").setChecked(c.checked);
+        {
+            // The disk takes no more data: the settings' commit fails, and so does a new entry.
+            StoreFaults::FailingCommits full;
+            Click(*dialog, "cmdOK");
+        }
+        ASSERT_EQ(boxes_.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes_.Shown().back().title, "Error!");
+        EXPECT_TRUE(boxes_.Shown().back().text.endsWith(kNothingSaved));
+        EXPECT_EQ(StoredSection(), stored);
+        EXPECT_EQ(Settings.RunAtStartup, c.stored);
+        EXPECT_TRUE(dialog->isVisible());
+        QFile file(entryPath);
+        ASSERT_EQ(file.exists(), c.stored);
+        if (c.stored) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), entry);
+        }
+        // Nothing of the change is left beside the entry.
+        EXPECT_EQ(QDir(QFileInfo(entryPath).path()).entryList(QDir::Files | QDir::Hidden),
+                  c.stored ? QStringList{"pellucor.desktop"} : QStringList{});
+    }
+}
+
+TEST_F(OptionsTest, PricesAndRatesOutsideTheirRangeAreRefused) {
+    struct Case {
+        const char* locale;
+        const char* entry;
+        double taken;  // 0: refused
+    };
+    const Case cases[] = {
+        {"en_US", "1e305", 0},   {"en_US", "1E+308", 0},   {"en_US", "-0.01", 0},
+        {"en_US", "nan", 0},     {"en_US", "inf", 0},      {"en_US", "1e999", 0},
+        {"en_US", "1000.01", 0}, {"en_US", "1000", 1000},  {"de_DE", "1000,01", 0},
+        {"de_DE", "-0,01", 0},   {"de_DE", "1.000", 1000},
+    };
+    const struct {
+        const char* box;
+        const char* message;
+        const char* name;
+        double ProgramSettings::*setting;
+    } boxes[] = {
+        {"txtMils",
+         "The entry for \"Average cost of electricity:\" must be an amount from 0 to %1 "
+         "per kWh.",
+         "Mils", &ProgramSettings::Mils},
+        {"txtCO2",
+         "The entry for \"Average CO2 emissions rate:\" must be a number from 0 to %1 "
+         "lbs per kWh.",
+         "CO2perKWh", &ProgramSettings::CO2perKWh},
+    };
+    for (const auto& b : boxes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(b.box) + " " + c.locale + " " + c.entry);
+            ScopedLocale pin(c.locale);
+            DeleteStoredSection("Settings");
+            LoadSettings();
+            const ProgramSettings before = Settings;
+            auto dialog = Open();
+            dialog->show();
+            auto& tabs = Child<platform::TabStrip>(*dialog, "tabOptions");
+            tabs.SetCurrentTab(5);
+            QLineEdit& box = Box(*dialog, b.box);
+            box.setText(c.entry);
+            Box(*dialog, "txtTwitterUsername").setText("kim");
+            const size_t shown = boxes_.Shown().size();
+            if (!c.taken) boxes_.Answer(platform::vbOK);
+            Click(*dialog, "cmdOK");
+            if (c.taken) {
+                EXPECT_EQ(Settings.*b.setting, c.taken);
+                EXPECT_EQ(StoredSetting(b.name), "1000");
+                EXPECT_FALSE(dialog->isVisible());
+                continue;
+            }
+            ASSERT_EQ(boxes_.Shown().size(), shown + 1);
+            const platform::MessageBoxRequest& refusal = boxes_.Shown().back();
+            EXPECT_EQ(refusal.text,
+                      QString(b.message).arg(c.locale == std::string("de_DE") ? "1.000" : "1,000"));
+            EXPECT_EQ(refusal.title, "Pellucor");
+            EXPECT_EQ(refusal.icon, platform::vbExclamation);
+            // The user is back in the box, on its page, with nothing saved or changed.
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(tabs.CurrentTab(), 0);
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_EQ(box.selectedText(), c.entry);
+            EXPECT_TRUE(Settings == before);
+            EXPECT_EQ(StoredSetting("TwitterUsername"), "<missing>");
+        }
+    }
+}
+
+TEST_F(OptionsTest, ControlCharactersAreRefusedInEveryBox) {
+    const QString withNul = QString::fromUtf16(u"0.1\0 9", 6);
+    const struct {
+        const char* box;
+        const char* label;
+        int tab;
+        const char* setting;
+    } boxes[] = {
+        {"txtMils", "Average cost of electricity:", 0, "Mils"},
+        {"txtCO2", "Average CO2 emissions rate:", 0, "CO2perKWh"},
+        {"txtPachubeFeedURL", "Pachube Feed URL:", 2, "PachubeFeedURL"},
+        {"txtPachubeAPIKey", "Pachube API Key:", 2, "PachubeAPIKey"},
+        {"txtGoogleDocName", "Spreadsheet Name:", 3, "GoogleDocName"},
+        {"txtGoogleWorksheetName", "Worksheet Name:", 3, "GoogleWorksheetName"},
+        {"txtGoogleUsername", "Username (email address):", 3, "GoogleUsername"},
+        {"txtGooglePassword", "Password:", 3, "GooglePassword"},
+        {"txtPowerMeterAuthToken", "Google PowerMeter Key:", 4, "PowerMeterAuthInfo"},
+        {"txtTwitterMessage", "Status Message*:", 5, "TwitterMessage"},
+        {"txtTwitterAlarmMessage", "Alarm Message*:", 5, "TwitterAlarmMessage"},
+        {"txtTwitterUsername", "Username:", 5, "TwitterUsername"},
+        {"txtTwitterPassword", "Password:", 5, "TwitterPassword"},
+    };
+    // Typed (a key, or an input method's text) or pasted, a control character is refused
+    // with the whole entry, and the box keeps what it held.
+    LoadSettings();
+    auto dialog = Open();
+    for (const char* name :
+         {"txtMils", "txtCO2", "txtCSVFilename", "txtPachubeFeedURL", "txtPachubeAPIKey",
+          "txtGoogleDocName", "txtGoogleWorksheetName", "txtGoogleUsername", "txtGooglePassword",
+          "txtPowerMeterAuthToken", "txtTwitterMessage", "txtTwitterAlarmMessage",
+          "txtTwitterUsername", "txtTwitterPassword"}) {
+        SCOPED_TRACE(name);
+        QLineEdit& box = Box(*dialog, name);
+        box.clear();
+        for (const QString& key :
+             {QString(QChar(0)), QStringLiteral("\x1b"), QStringLiteral("\t")}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+            QApplication::sendEvent(&box, &press);
+        }
+        EXPECT_EQ(box.text(), "");
+        box.setText("kept");
+        QInputMethodEvent composed;
+        composed.setCommitString(withNul);
+        QApplication::sendEvent(&box, &composed);
+        for (const QString& pasted : {withNul, QStringLiteral("a\tb"), QStringLiteral("a\x7f")}) {
+            QApplication::clipboard()->setText(pasted);
+            box.paste();
+        }
+        EXPECT_EQ(box.text(), "kept");
+    }
+    // Only the key box takes lines, a key pasted in two of them, and keeps them.
+    const QString twoLines = "token=abc&\r\npath=/user/1/2/variable/x";
+    for (const char* name : {"txtPowerMeterAuthToken", "txtTwitterMessage"}) {
+        QLineEdit& box = Box(*dialog, name);
+        box.clear();
+        QApplication::clipboard()->setText(twoLines);
+        box.paste();
+        EXPECT_EQ(box.text(), name == std::string("txtTwitterMessage") ? "" : twoLines) << name;
+    }
+    Click(*dialog, "cmdOK");
+    EXPECT_EQ(StoredSecret("PowerMeterAuthInfo"), twoLines);
+
+    // A text put there otherwise (a stored one) is refused by OK, naming its box.
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        DeleteStoredSection("Settings");
+        LoadSettings();
+        const ProgramSettings before = Settings;
+        dialog = Open();
+        dialog->show();
+        Box(*dialog, b.box).setText(withNul);
+        boxes_.Answer(platform::vbOK);
+        Click(*dialog, "cmdOK");
+        ASSERT_FALSE(boxes_.Shown().empty());
+        EXPECT_EQ(boxes_.Shown().back().text,
+                  QString("The entry for \"%1\" must not contain control characters such as a "
+                          "NUL or a tab.")
+                      .arg(b.label));
+        EXPECT_EQ(Child<platform::TabStrip>(*dialog, "tabOptions").CurrentTab(), b.tab);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(Settings == before);
+        EXPECT_EQ(StoredSetting(b.setting), "<missing>");
+    }
 }
 
 TEST(StateRates, TheTableFillsTheListInOrder) {

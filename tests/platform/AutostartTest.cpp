@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,4 +72,63 @@ TEST_F(AutostartTest, AFolderThatCannotBeMadeIsReported) {
     QString failure;
     EXPECT_FALSE(platform::Autostart::Write("/usr/bin/pellucor", failure));
     EXPECT_FALSE(failure.isEmpty());
+}
+
+TEST_F(AutostartTest, AChangeIsUndoneOrKeptWhole) {
+    using platform::Autostart::EntryChange;
+    const QString entry = platform::Autostart::EntryPath();
+    const auto bytes = [&]() -> QByteArray {
+        QFile file(entry);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    // What the folder holds besides the entry: nothing once a change is done with.
+    const auto others = [&] {
+        QStringList names = QDir(QFileInfo(entry).path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("pellucor.desktop");
+        return names;
+    };
+    QString failure;
+    ASSERT_TRUE(platform::Autostart::Write("/opt/old/pellucor", failure));
+    const QByteArray old = bytes();
+    struct Case {
+        const char* name;
+        bool before;  // an entry is there
+        bool run;
+    };
+    const Case cases[] = {
+        {"rewritten", true, true},
+        {"removed", true, false},
+        {"written", false, true},
+        {"removed when there is none", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            ASSERT_TRUE(platform::Autostart::Write("/opt/old/pellucor", failure));
+        } else {
+            ASSERT_TRUE(platform::Autostart::Remove(failure));
+        }
+        const QByteArray before = c.before ? old : QByteArray("<none>");
+        {
+            EntryChange change;
+            ASSERT_TRUE(change.Apply(c.run, "/usr/bin/pellucor", failure)) << failure.toStdString();
+            EXPECT_EQ(QFile::exists(entry), c.run);
+            EXPECT_TRUE(change.Undo(failure)) << failure.toStdString();
+            EXPECT_EQ(bytes(), before);
+            EXPECT_TRUE(others().isEmpty());
+        }
+        {
+            EntryChange dropped;  // neither kept nor undone: undone
+            ASSERT_TRUE(dropped.Apply(c.run, "/usr/bin/pellucor", failure));
+        }
+        EXPECT_EQ(bytes(), before);
+        EntryChange kept;
+        ASSERT_TRUE(kept.Apply(c.run, "/usr/bin/pellucor", failure));
+        kept.Keep();
+        EXPECT_EQ(QFile::exists(entry), c.run);
+        EXPECT_EQ(bytes().endsWith("\nExec=\"/usr/bin/pellucor\"\n"), c.run);
+        EXPECT_TRUE(others().isEmpty());
+        EXPECT_TRUE(kept.Undo(failure));  // kept: nothing left to undo
+        EXPECT_EQ(QFile::exists(entry), c.run);
+    }
 }

@@ -319,6 +319,9 @@ TEST_F(RegistryTest, TransactionsKeepAllOrNothing) {
         RegistryTransaction transaction;
         key.SetValue(QStringLiteral("Dropped"), REG_SZ, RegistryStringData("1"));
         Create(QStringLiteral("Software\\Tx\\DroppedKey"));
+        // A call that fails on its own leaves the transaction able to commit.
+        EXPECT_EQ(key.DeleteValue(QStringLiteral("Absent")), Error::FileNotFound);
+        EXPECT_EQ(transaction.Error(), Error::Success);
     }
     EXPECT_EQ(Text(key, QStringLiteral("Dropped")), "<missing>");
     EXPECT_EQ(OpenResult(QStringLiteral("Software\\Tx\\DroppedKey")), Error::FileNotFound);
@@ -418,6 +421,8 @@ TEST_F(RegistryTest, UnusableStoreFailsEveryCall) {
     EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, QStringLiteral("Software"), KEY_READ, key),
               Error::RegistryIoFailed);
     RegistryTransaction transaction;
+    // A transaction that could not begin says so before any call is made in it.
+    EXPECT_EQ(transaction.Error(), Error::RegistryIoFailed);
     EXPECT_EQ(
         RegistryKey::Create(HKEY_CURRENT_USER, QStringLiteral("Software"), KEY_ALL_ACCESS, key),
         Error::RegistryIoFailed);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -74,4 +76,38 @@ TEST(RegionalSettings, ReadingAmountsAndNumbersTyped) {
             -1234.5)
             << locale;
     }
+}
+
+TEST(RegionalSettings, NumbersNoDoubleHoldsReadOnlyWhenAsked) {
+    using RegionalSettings::NonFinite;
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* locale;
+        const char* text;
+        double value;  // NaN: read as NaN
+    };
+    const Case cases[] = {
+        {"en_US", "1e999", inf},   {"en_US", "-1e999", -inf},   {"en_US", "inf", inf},
+        {"en_US", "nan", NAN},     {"en_US", "($1e999)", -inf}, {"de_DE", "1e999 €", inf},
+        {"de_DE", "1,5e400", inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        ScopedLocale pin(c.locale);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(RegionalSettings::ReadCurrencyText(text), std::nullopt);
+        const std::optional<double> read =
+            RegionalSettings::ReadCurrencyText(text, NonFinite::Read);
+        ASSERT_TRUE(read.has_value());
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(*read));
+        } else {
+            EXPECT_EQ(*read, c.value);
+        }
+    }
+    // A text that is no number, or one too small, stays no number.
+    ScopedLocale pin("en_US");
+    for (const char* text : {"abc", "", "1e-999", "infinity"})
+        EXPECT_EQ(RegionalSettings::ReadNumberText(text, NonFinite::Read), std::nullopt) << text;
+    EXPECT_EQ(RegionalSettings::ReadNumberText("12.5", NonFinite::Read), 12.5);
 }
