@@ -201,6 +201,33 @@ TEST_F(SchedulerTest, LateTickIsStampedWithTheLatestBoundaryOnce) {
     EXPECT_EQ(Text(scheduler_.NextPachubeTime), "2024-03-05 10:45:00");
 }
 
+// Around one whole interval late: up to just before it the line belongs to its own boundary;
+// from exactly one interval on, the tick's values are those of the boundary it came at.
+TEST_F(SchedulerTest, ATickAWholeIntervalLateIsStampedWithTheBoundaryItCameAt) {
+    struct Case {
+        const char* what;
+        double tick;
+        const char* stamp;
+        const char* next;
+    };
+    const double ms = 1.0 / 86'400'000;
+    const Case cases[] = {
+        {"a millisecond short of one interval", OnDay(10, 20, 0) - ms, "3/5/2024 10:15:00 AM",
+         "2024-03-05 10:20:00"},
+        {"exactly one interval", OnDay(10, 20, 0), "3/5/2024 10:20:00 AM", "2024-03-05 10:25:00"},
+        {"a millisecond more", OnDay(10, 20, 0) + ms, "3/5/2024 10:20:00 AM",
+         "2024-03-05 10:25:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(CsvPath());
+        scheduler_.NextCSVTime = OnDay(10, 15, 0);
+        scheduler_.RunScheduledLogging(c.tick);
+        EXPECT_THAT(Stamps(), ElementsAre(c.stamp));
+        EXPECT_EQ(Text(scheduler_.NextCSVTime), c.next);
+    }
+}
+
 TEST_F(SchedulerTest, SlowPostDoesNotShiftTheSchedule) {
     Settings.LogToPachube = true;
     scheduler_.NextPachubeTime = OnDay(10, 15, 0);
