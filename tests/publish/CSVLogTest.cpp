@@ -3,6 +3,7 @@
 #include "PublishFixture.h"
 
 #include "publish/CSVLog.h"
+#include "support/DoubleArray.h"
 #include "support/NoValue.h"
 #include "tests/fixtures/ScopedLocale.h"
 
@@ -497,4 +498,16 @@ TEST_F(CSVLogTest, TheLastHeaderLineIsFoundAtAnyDistanceFromTheEnd) {
         EXPECT_TRUE(started.WriteCSVLog(At(2024, 3, 5, 10, 15, 0), true, true));
         EXPECT_EQ(CsvBytes().size(), file.size() + Line(15, {"Fridge"}).size());
     }
+}
+
+// The line averages over the CSV interval, whatever the other outputs' intervals: an hour of
+// 100 W whose last five minutes drew 1000 W reads 1000 W on a five-minute line.
+TEST_F(CSVLogTest, LineAveragesOverTheCSVIntervalAlone) {
+    Settings.CSVInterval = 300;
+    Settings.PachubeInterval = Settings.GoogleInterval = Settings.PowerMeterInterval = 3600;
+    DoubleArray minutes(0, 59, 100);
+    for (int32_t slot = 55; slot <= 59; ++slot) minutes(slot) = 1000;
+    host_.AddMeter("Kettle", 1000, 100)->SetDemandRecent(Hour, minutes);
+    EXPECT_TRUE(csv_.WriteCSVLog(At(2024, 3, 5, 10, 15, 0), true, true));
+    EXPECT_EQ(CsvLines().value(1).toStdString(), "3/5/2024 10:15:00 AM, 1000.0");
 }
