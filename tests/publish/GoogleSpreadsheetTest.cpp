@@ -3,8 +3,10 @@
 #include "ServicesFixture.h"
 
 #include "support/NoValue.h"
+#include "support/ServiceHosts.h"
 #include "tests/fixtures/ScopedLocale.h"
 
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <gmock/gmock.h>
@@ -289,6 +291,28 @@ TEST_F(GoogleSpreadsheetTest, StoredListFeedIsUsedOnlyOnTheSpreadsheetsHostOverH
         .Reply(ScriptedReply().WithBody(kRowReply));
     EXPECT_TRUE(Post());
     EXPECT_EQ(RequestCount(), 3u);
+}
+
+// An address that differs from the spreadsheets host by its scheme alone. The host entry names
+// the plain server's port over https, so that a token let through over http would reach a real
+// server, which records it.
+TEST_F(GoogleSpreadsheetTest, StoredListFeedOverHttpOnTheSpreadsheetsHostAndPortGetsNoToken) {
+    QUrl service(plain_.BaseUrl());
+    service.setScheme("https");
+    ServiceHostTable table = ScopedServiceHosts::Table(tls_);
+    table.GoogleSpreadsheets = service.toString();
+    ServiceHosts::Replace(table);  // hosts_ puts the table back at the end
+    spreadsheet().GoogleAuthToken = "T0KEN";
+    Settings.GoogleWorksheetsFeed = service.toString() + "/feeds/worksheets/key1/private/full";
+    Settings.GoogleListFeed = plain_.Url("/feeds/list/key1/od6/private/full");
+    ASSERT_EQ(QUrl(Settings.GoogleListFeed).port(), service.port());
+
+    EXPECT_FALSE(Post());
+    EXPECT_THAT(host_.errors,
+                ElementsAre("Google: Google: The worksheet 'Sheet1' does not exist in "
+                            "the document 'pellucor'."));
+    EXPECT_EQ(RequestCount(), 0u);
+    EXPECT_EQ(Settings.GoogleListFeed, "");
 }
 
 TEST_F(GoogleSpreadsheetTest, DocumentNameInsideAnotherTextTakesTheLinkOfThatEntry) {
