@@ -85,6 +85,8 @@ TEST(TimeZoneRules, EachYearsRuleFallsOnItsTransitionsInTheClockTheyEnd) {
         {"America/Santiago", 2024, Rule(240, -60, Date(4, 0, 1, 0), Date(9, 0, 2, 0))},
         // The Friday before the last Sunday of March, here the last Friday.
         {"Asia/Jerusalem", 2024, Rule(-120, -60, Date(10, 0, 5, 2), Date(3, 5, 5, 2))},
+        // ... and in 2023 the fourth, Friday 24 March: a week later is still March.
+        {"Asia/Jerusalem", 2023, Rule(-120, -60, Date(10, 0, 5, 2), Date(3, 5, 4, 2))},
         // Two changes inside standard time of the database (Ramadan): daylight time outside.
         {"Africa/Casablanca", 2025, Rule(0, -60, Date(2, 0, 5, 3), Date(4, 0, 1, 2))},
         {"Etc/UTC", 2024, Rule(0, 0, {}, {})},
