@@ -130,6 +130,18 @@ TEST_F(AlarmCheck, AnotherOpenWindowKeepsTheNoticeBackButNotTheSoundOrTheTweet) 
     EXPECT_EQ(Notices().size(), 1u);
 }
 
+// The tweet is the user's choice; the sound and the notice come without it.
+TEST_F(AlarmCheck, WithAlarmsToTwitterOffTheAlarmSoundsButIsNotTweeted) {
+    Settings.AlarmsToTwitter = false;
+    int tweets = 0;
+    alarms_.PostToTwitter = [&](double, const std::shared_ptr<clsKillAWatt>&, const QString&,
+                                bool) { ++tweets; };
+    alarms_.CheckAlarms(Start(), {Tripped("Fridge")});
+    EXPECT_EQ(sounds_.Played().size(), 1);
+    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(tweets, 0);
+}
+
 class Notice : public AlarmCheck {
 protected:
     // A notice sliding in with this body text.
