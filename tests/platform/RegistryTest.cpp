@@ -225,6 +225,22 @@ TEST_F(RegistryTest, EnumerationFollowsChangesMadeMeanwhile) {
     EXPECT_EQ(step(2), "Key1");  // A, Key0, Key1, Key10, ...
 }
 
+// A value walk whose next step comes after a deletion counts from the start again: the values
+// behind the deleted one have moved up one index.
+TEST_F(RegistryTest, AValueWalkAcrossADeletionGoesByTheNewIndexes) {
+    RegistryKey key = Create(QStringLiteral("Software\\Walk"));
+    for (const char* name : {"v1", "v2", "v3"})
+        ASSERT_EQ(key.SetValue(QLatin1String(name), REG_SZ, RegistryStringData("1")),
+                  Error::Success);
+    RegistryValue value;
+    ASSERT_EQ(key.EnumValue(0, value), Error::Success);
+    EXPECT_EQ(value.name.toStdString(), "v1");
+    ASSERT_EQ(key.DeleteValue(QStringLiteral("v1")), Error::Success);
+    ASSERT_EQ(key.EnumValue(1, value), Error::Success);
+    EXPECT_EQ(value.name.toStdString(), "v3");
+    EXPECT_EQ(key.EnumValue(2, value), Error::NoMoreItems);
+}
+
 TEST_F(RegistryTest, NamesFoldAndValuesReadAsTextByType) {
     EXPECT_EQ(RegistryFoldName(QStringLiteral("kıt")), RegistryFoldName(QStringLiteral("kit")));
     EXPECT_EQ(RegistryFoldName(QStringLiteral("Straße")), QStringLiteral("STRAßE"));
