@@ -55,6 +55,18 @@ protected:
             .Reply(ScriptedReply().WithStatus(201, "Created").WithBody(kRowReply));
     }
     bool Post(bool silent = true) { return services_.PostToGoogleDocs(when_, true, silent); }
+    // A post with the token known and a stored list feed that may not receive it: the worksheet
+    // counts as missing, nothing is sent and the feed is forgotten.
+    void ExpectStoredListFeedRefused(const QString& feed) {
+        spreadsheet().GoogleAuthToken = "T0KEN";
+        Settings.GoogleListFeed = feed;
+        EXPECT_FALSE(Post());
+        EXPECT_THAT(host_.errors,
+                    ElementsAre("Google: Google: The worksheet 'Sheet1' does not exist in "
+                                "the document 'pellucor'."));
+        EXPECT_EQ(RequestCount(), 0u);
+        EXPECT_EQ(Settings.GoogleListFeed, "");
+    }
     GoogleSpreadsheet& spreadsheet() { return services_.spreadsheet; }
 
     static std::string Login(const char* body) {
@@ -276,15 +288,8 @@ TEST_F(GoogleSpreadsheetTest, DocumentOrWorksheetThatCannotBeFound) {
 }
 
 TEST_F(GoogleSpreadsheetTest, StoredListFeedIsUsedOnlyOnTheSpreadsheetsHostOverHttps) {
-    spreadsheet().GoogleAuthToken = "T0KEN";
     Settings.GoogleWorksheetsFeed = tls_.Url("/feeds/worksheets/key1/private/full");
-    Settings.GoogleListFeed = plain_.Url("/feeds/list/key1/od6/private/full");
-    EXPECT_FALSE(Post());
-    EXPECT_THAT(host_.errors,
-                ElementsAre("Google: Google: The worksheet 'Sheet1' does not exist in "
-                            "the document 'pellucor'."));
-    EXPECT_EQ(RequestCount(), 0u);
-    EXPECT_EQ(Settings.GoogleListFeed, "");
+    ExpectStoredListFeedRefused(plain_.Url("/feeds/list/key1/od6/private/full"));
     // The next post looks it up.
     tls_.Reply(ScriptedReply().WithBody(SpreadsheetsFeed()))
         .Reply(ScriptedReply().WithBody(WorksheetsFeed()))
@@ -302,17 +307,10 @@ TEST_F(GoogleSpreadsheetTest, StoredListFeedOverHttpOnTheSpreadsheetsHostAndPort
     ServiceHostTable table = ScopedServiceHosts::Table(tls_);
     table.GoogleSpreadsheets = service.toString();
     ServiceHosts::Replace(table);  // hosts_ puts the table back at the end
-    spreadsheet().GoogleAuthToken = "T0KEN";
     Settings.GoogleWorksheetsFeed = service.toString() + "/feeds/worksheets/key1/private/full";
-    Settings.GoogleListFeed = plain_.Url("/feeds/list/key1/od6/private/full");
-    ASSERT_EQ(QUrl(Settings.GoogleListFeed).port(), service.port());
-
-    EXPECT_FALSE(Post());
-    EXPECT_THAT(host_.errors,
-                ElementsAre("Google: Google: The worksheet 'Sheet1' does not exist in "
-                            "the document 'pellucor'."));
-    EXPECT_EQ(RequestCount(), 0u);
-    EXPECT_EQ(Settings.GoogleListFeed, "");
+    const QString feed = plain_.Url("/feeds/list/key1/od6/private/full");
+    ASSERT_EQ(QUrl(feed).port(), service.port());
+    ExpectStoredListFeedRefused(feed);
 }
 
 TEST_F(GoogleSpreadsheetTest, DocumentNameInsideAnotherTextTakesTheLinkOfThatEntry) {
