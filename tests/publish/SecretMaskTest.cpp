@@ -4,11 +4,7 @@
 #include "PublishFixture.h"
 
 #include "publish/SecretMask.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QRegularExpression>
-#include <QUrl>
+#include "tests/fixtures/SecretForms.h"
 
 #include <gmock/gmock.h>
 
@@ -19,46 +15,6 @@ namespace {
 const QString kSecret = QStringLiteral("pa$$ w\u00f6rd/\"&<x>'\\+\u20ac") + QChar(0xd83d) +
                         QChar(0xde00) + QStringLiteral("Z9");
 
-QString PercentEncoded(const QString& text, const QByteArray& kept = {}) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text, kept));
-}
-
-// What Qt's own writers make of the secret, and what hand-written servers do: every form the
-// mask must know, made without the mask's code.
-QStringList Forms(const QString& secret) {
-    QStringList forms{secret};
-    const QString percent = PercentEncoded(secret);
-    forms << percent;
-    // Lower-case hexadecimal digits.
-    QString lower = percent;
-    static const QRegularExpression escape(QStringLiteral("%[0-9A-F]{2}"));
-    for (auto it = escape.globalMatch(percent); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        lower.replace(m.capturedStart(), 3, m.captured().toLower());
-    }
-    forms << lower;
-    // A form body: blanks as "+"; and an address that leaves some characters as they are.
-    forms << PercentEncoded(secret, " ").replace(u' ', u'+');
-    forms << PercentEncoded(secret, " $/'");
-    // XML and HTML: named, decimal and hexadecimal references.
-    forms << secret.toHtmlEscaped();
-    QString decimal;
-    QString hex;
-    for (const char32_t c : secret.toUcs4()) {
-        decimal += QStringLiteral("&#%1;").arg(static_cast<uint>(c));
-        hex += QStringLiteral("&#X%1;").arg(static_cast<uint>(c), 0, 16).toUpper();
-    }
-    forms << decimal << hex;
-    // JSON: as Qt writes a string, and with every character escaped.
-    const QByteArray json = QJsonDocument(QJsonArray{secret}).toJson(QJsonDocument::Compact);
-    forms << QString::fromUtf8(json.mid(2, json.size() - 4));
-    QString escaped;
-    for (const QChar unit : secret)
-        escaped += QStringLiteral("\\u%1").arg(unit.unicode(), 4, 16, QLatin1Char('0'));
-    forms << escaped << QString(secret).replace(u'/', QStringLiteral("\\/"));
-    return forms;
-}
-
 class SecretMaskTest : public PublishTest {
 protected:
     SecretMask mask_;
@@ -68,7 +24,7 @@ protected:
 
 TEST_F(SecretMaskTest, RememberedSecretIsMaskedInEveryFormAServerMayEchoIt) {
     mask_.Remember(kSecret);
-    for (const QString& form : Forms(kSecret)) {
+    for (const QString& form : SecretForms(kSecret)) {
         SCOPED_TRACE(form.toStdString());
         EXPECT_EQ(mask_.Mask("echo: [" + form + "] end"), "echo: [***] end");
         EXPECT_EQ(mask_.Mask(form + form), "******");
