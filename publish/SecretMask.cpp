@@ -82,8 +82,9 @@ QString SecretMask::Mask(const QString& text) const {
         if (secret.size() >= kShortest) masked.replace(Pattern(secret), kMasked);
     }
     static const QRegularExpression named(
-        QStringLiteral("\\b(Auth|SID|LSID|token|key|Passwd)=(?:\"[^\"\\r\\n]*\"|'[^'\\r\\n]*'|"
-                       "[^&\\s\"'<]*)"),
+        // In quotes, also in JSON-escaped ones (\"...\").
+        QStringLiteral("\\b(Auth|SID|LSID|token|key|Passwd)=(?:\\\\?\"[^\"\\r\\n]*\"|"
+                       "\\\\?'[^'\\r\\n]*'|[^&\\s\"'<]*)"),
         QRegularExpression::CaseInsensitiveOption);
     masked.replace(named, QStringLiteral("\\1=") + kMasked);
     return masked;

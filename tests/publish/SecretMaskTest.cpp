@@ -79,6 +79,7 @@ TEST_F(SecretMaskTest, NamedValuesAreMaskedWhateverTheyHold) {
         {"Auth=DQAAAH4x\nSID=s1d\nLSID=ls1d", "Auth=***\nSID=***\nLSID=***"},
         {"/feeds/1.xml?key=K3Y&x=1", "/feeds/1.xml?key=***&x=1"},
         {"Authorization: AuthSub token=\"PMTOK\"\r\n", "Authorization: AuthSub token=***\r\n"},
+        {R"({"header": "AuthSub token=\"PMTOK\""})", R"({"header": "AuthSub token=***"})"},
         {"<a href='x?Passwd=p4ss'>", "<a href='x?Passwd=***'>"},
         {"TOKEN='abc def' rest", "TOKEN=*** rest"},
         {"monkey=1 key=", "monkey=1 key=***"},
