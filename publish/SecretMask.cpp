@@ -79,7 +79,11 @@ QString SecretMask::Mask(const QString& text) const {
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QString masked = text;
     for (const QString& secret : secrets) {
-        if (secret.size() >= kShortest) masked.replace(Pattern(secret), kMasked);
+        if (secret.size() < kShortest) continue;
+        if (secret.size() > kLongestEncoded)
+            masked.replace(secret, kMasked);
+        else
+            masked.replace(Pattern(secret), kMasked);
     }
     static const QRegularExpression named(
         // In quotes, also in JSON-escaped ones (\"...\").
@@ -95,8 +99,5 @@ const QRegularExpression& SecretMask::Pattern(const QString& secret) const {
     if (patterns_.size() >= kCachedPatterns) patterns_.clear();
     QString pattern;
     for (const char32_t c : secret.toUcs4()) pattern += CharacterPattern(c);
-    QRegularExpression expression(pattern);
-    // A secret too long for the expression engine is masked as it stands.
-    if (!expression.isValid()) expression = QRegularExpression(QRegularExpression::escape(secret));
-    return *patterns_.insert(secret, expression);
+    return *patterns_.insert(secret, QRegularExpression(pattern));
 }

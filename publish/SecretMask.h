@@ -25,6 +25,9 @@ public:
     // Shorter values are left to the patterns: a secret of a few characters would blank out
     // ordinary words and numbers of the text, and by that show where it stands.
     static constexpr qsizetype kShortest = 6;
+    // Longer ones (no password, key or token is; a text pasted by mistake may be) are masked
+    // only as they stand: an expression for every form of them would cost more than it finds.
+    static constexpr qsizetype kLongestEncoded = 1024;
     static constexpr std::size_t kRemembered = 16;
 
     // A secret a request carries or a reply handed over; masked from now on.

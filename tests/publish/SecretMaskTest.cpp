@@ -57,6 +57,12 @@ TEST_F(SecretMaskTest, ShortSecretsAreLeftToThePatterns) {
     EXPECT_EQ(mask_.Mask("1234567"), "***7");
 }
 
+TEST_F(SecretMaskTest, AnOverlongSecretIsMaskedAsItStands) {
+    Settings.PachubeAPIKey = QString(100'000, u'k') + " /";
+    const QString key = Settings.PachubeAPIKey;
+    EXPECT_EQ(mask_.Mask("key " + key + " again " + key), "key *** again ***");
+}
+
 TEST_F(SecretMaskTest, ASecretThatHoldsAnotherIsMaskedWhole) {
     mask_.Remember("abcdef");
     mask_.Remember("xxabcdefyy");
