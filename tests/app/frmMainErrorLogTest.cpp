@@ -76,7 +76,7 @@ protected:
         return w;
     }
 
-    // Every secret a post carries, with the Basic credential that Twitter's carries its
+    // Every secret a post carries, and the Basic credential that Twitter's post carries the
     // account in.
     QStringList Secrets() const {
         const QString account = Settings.TwitterUsername + ':' + kTwitterPassword;
