@@ -254,6 +254,13 @@ void ClampIntervals() {
     Settings.TwitterInterval = ClampLong(Settings.TwitterInterval, 1, 24);
 }
 
+QStringList ProtectedValues(const ProgramSettings& values) {
+    QStringList secrets;
+    for (const Row& row : Rows())
+        if (row.protectedText) secrets << Value(row, values, false).toString();
+    return secrets;
+}
+
 namespace {
 
 bool Save(const QString& name, const QVariant& value, QString& notes) {

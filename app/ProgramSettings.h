@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -82,6 +83,10 @@ int32_t LoadDisplaySelection(const QString& name, QString& failures);
 
 // Holds the logging intervals within their limits; start-up runs it after the load.
 void ClampIntervals();
+
+// What the protected settings of Values hold (the passwords, the Pachube API key and the
+// PowerMeter authentication text), in the stored order.
+QStringList ProtectedValues(const ProgramSettings& values);
 
 // The exit's save: every setting but ServiceState, Mils and CO2perKWh, then the display
 // selections. False when a write failed. A protected setting whose encryption is not possible

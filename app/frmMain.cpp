@@ -634,12 +634,14 @@ QString frmMain::PortProblem() const {
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {
     if (when == 0) when = platform::Now();
-    errorLog_ += modFormatting::FormatDateTimeText(when) + QStringLiteral(": ") + message + kCrLf;
+    // A failure's text may hold what a server echoed of a request.
+    const QString masked = publisher.road.Secrets().Mask(message);
+    errorLog_.Append(when, masked);
     if (silent) {
         sbStatusBar->Panels(QStringLiteral("INFO"))
             .SetCaption(QStringLiteral("Click here to view errors..."));
     } else {
-        ShowMessageBox(message, QStringLiteral("Error!"));
+        ShowMessageBox(RecentErrors::Shortened(masked), QStringLiteral("Error!"));
     }
 }
 
@@ -649,7 +651,7 @@ void frmMain::LogError(const QString& message) {
 }
 
 void frmMain::SetStatusText(const QString& text) {
-    sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(text);
+    sbStatusBar->Panels(QStringLiteral("INFO")).SetCaption(publisher.road.Secrets().Mask(text));
 }
 
 void frmMain::SetCommPicture(const QString& key) {
@@ -657,9 +659,9 @@ void frmMain::SetCommPicture(const QString& key) {
 }
 
 void frmMain::sbStatusBar_PanelClick(const QString& key) {
-    if (!errorLog_.isEmpty() && key == u"INFO")
-        frmInfoBox::InfoBox(errorLog_, frmInfoBox::ShowSave, QStringLiteral("Errors!"));
-    errorLog_.clear();
+    if (!errorLog_.IsEmpty() && key == u"INFO")
+        frmInfoBox::InfoBox(errorLog_.Text(), frmInfoBox::ShowSave, QStringLiteral("Errors!"));
+    errorLog_.Clear();
     SetStatusText(QString());
 }
 

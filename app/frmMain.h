@@ -2,6 +2,7 @@
 
 #include "app/KillAWattCollection.h"
 #include "app/ProgramSettings.h"
+#include "app/RecentErrors.h"
 #include "meters/SerialInput.h"
 #include "options/frmOptions.h"
 #include "platform/ImageList.h"
@@ -127,7 +128,7 @@ public:
     bool AlwaysOnTop() const { return alwaysOnTop_; }
     // Holds the window above the others, or lets it go.
     void SetAlwaysOnTop(bool onTop);
-    const QString& ErrorLog() const { return errorLog_; }
+    QString ErrorLog() const { return errorLog_.Text(); }
     // The list of meters changed: the next CSV line starts with a header.
     bool WriteCSVHeader() const override { return writeCSVHeader_; }
     void SetWriteCSVHeader(bool write) override { writeCSVHeader_ = write; }
@@ -189,7 +190,7 @@ private:
 
     // --- state
     bool alwaysOnTop_ = false;
-    QString errorLog_;
+    RecentErrors errorLog_;
     bool writeCSVHeader_ = false;
     bool busy_ = false;
     KillAWattCollection colKillAWatts_;

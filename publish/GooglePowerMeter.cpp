@@ -55,6 +55,7 @@ bool GooglePowerMeter::PostToPowerMeter(double when, bool, bool silent) {
             BadSettings(
                 QStringLiteral("No measurement of the Total over the Google PowerMeter "
                                "interval"));
+        road_.Secrets().Remember(auth->Token);
         channel_.Send(ServiceHosts::Current().GooglePowerMeter +
                           QStringLiteral("/powermeter/feeds") + auth->Path +
                           QStringLiteral("/durMeasurement"),

@@ -94,6 +94,7 @@ bool GoogleSpreadsheet::GoogleClientLogin(bool silent) {
         PromptGoogleLogin(silent) != LoginPrompt::Confirmed)
         throw rejected();
     for (;;) {
+        road_.Secrets().Remember(Settings.GooglePassword);
         channel_.Send(ClientLogin::Url(), QStringLiteral("POST"),
                       ClientLogin::Body(Settings.GoogleUsername, Settings.GooglePassword,
                                         ApplicationIdentifier(), QStringLiteral("wise")),
@@ -106,6 +107,7 @@ bool GoogleSpreadsheet::GoogleClientLogin(bool silent) {
         const QString token = ClientLogin::Token(channel_.Response);
         if (token.isEmpty())
             throw GoogleError(PublishError::BadResponse, QStringLiteral("Invalid response"));
+        road_.Secrets().Remember(token);
         GoogleAuthToken = token;
         return true;
     }

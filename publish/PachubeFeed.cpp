@@ -33,6 +33,7 @@ bool PachubeFeed::PostToPachube(double when, bool useAverage, bool silent) {
             BadSettings(QStringLiteral("Invalid Pachube feed"));
         if (Settings.PachubeAPIKey.trimmed().isEmpty())
             BadSettings(QStringLiteral("Invalid Pachube API Key"));
+        road_.Secrets().Remember(Settings.PachubeAPIKey);
         channel_.Send(FeedAddress(Settings.PachubeFeedURL, Settings.PachubeAPIKey),
                       QStringLiteral("PUT"), BuildEEML(host_.KillAWatts(), useAverage),
                       QStringLiteral("Content-Type: application/atom+xml"),

@@ -6,33 +6,13 @@
 #include "publish/TimerPause.h"
 #include "support/modFormatting.h"
 
-#include <QRegularExpression>
-
 namespace PostReport {
-
-namespace {
-
-constexpr qsizetype kLoggedReply = 4096;
-
-}  // namespace
 
 QString FailureText(const PostWording& wording, const ProgramError& error,
                     const QString& response) {
     if (!wording.ErrorPrefix.isEmpty()) return wording.ErrorPrefix + error.Description();
     QString text = error.Source() + QStringLiteral(": ") + error.Description();
-    if (error.Number() == PublishError::BadResponse)
-        text += wording.ResponseSeparator + LoggableResponse(response);
-    return text;
-}
-
-QString LoggableResponse(const QString& response) {
-    // The login tokens a reply may carry, and whatever a server echoes of them.
-    static const QRegularExpression secret(
-        QStringLiteral("\\b(Auth|SID|LSID|token|key|Passwd)=[^&\\s\"'<]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString text = response;
-    text.replace(secret, QStringLiteral("\\1=***"));
-    if (text.size() > kLoggedReply) text = text.left(kLoggedReply) + QStringLiteral("...");
+    if (error.Number() == PublishError::BadResponse) text += wording.ResponseSeparator + response;
     return text;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "publish/SecretMask.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,13 +31,9 @@ struct PostWording {
 namespace PostReport {
 
 // What a failed post logs: the source, ": " and the description, and after a bad response
-// (60000) the separator and the reply as LoggableResponse gives it; or, with an ErrorPrefix,
-// that prefix and the description.
+// (60000) the separator and the whole reply; or, with an ErrorPrefix, that prefix and the
+// description. The host masks the secrets in it and cuts it to what its log keeps.
 QString FailureText(const PostWording& wording, const ProgramError& error, const QString& response);
-
-// A reply as the error log may hold it: the values of Auth=, SID=, LSID=, token=, key= and
-// Passwd= masked, then cut to 4096 characters.
-QString LoggableResponse(const QString& response);
 
 }  // namespace PostReport
 
@@ -52,6 +50,11 @@ public:
     bool Run(const HttpChannel& channel, const PostWording& wording, double when, bool silent,
              const std::function<bool()>& service);
 
+    // The secrets the posts carried, and the mask the host puts over every text it logs or
+    // shows. A service remembers each password, token and key before it sends it.
+    SecretMask& Secrets() { return secrets_; }
+
 private:
     PublishHost& host_;
+    SecretMask secrets_;
 };

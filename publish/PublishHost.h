@@ -23,7 +23,9 @@ public:
     virtual QWidget* MainWindow() { return nullptr; }
     // The one-second tick's timer: every output pauses it while it works.
     virtual QTimer& UpdateTimer() = 0;
-    // The text of the status bar's "INFO" panel.
+    // The text of the status bar's "INFO" panel. The texts given here and to LogError may hold
+    // what a server echoed of a request: the host shows and keeps them with the secrets masked
+    // (the post road's SecretMask).
     virtual void SetStatusText(const QString& text) = 0;
     // A line of the error log stamped When (0: now); Silent shows the hint, else a message box.
     virtual void LogError(const QString& message, double& when, bool silent) = 0;

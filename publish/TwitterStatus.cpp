@@ -10,6 +10,7 @@
 #include "publish/PostRoad.h"
 #include "publish/PublishHost.h"
 #include "publish/RequestText.h"
+#include "publish/SecretMask.h"
 #include "support/ServiceHosts.h"
 #include "support/modFormatting.h"
 
@@ -21,10 +22,14 @@ ProgramError TwitterError(int number, const QString& description) {
     return ProgramError(number, QStringLiteral("Twitter"), description);
 }
 
-QString BasicAuthorization() {
+// The account as the Basic scheme carries it; the mask learns the password and its base64
+// text too.
+QString BasicAuthorization(SecretMask& secrets) {
     const QString account = Settings.TwitterUsername + u':' + Settings.TwitterPassword;
-    return QStringLiteral("Authorization: Basic ") +
-           QString::fromLatin1(account.toUtf8().toBase64());
+    const QString credential = QString::fromLatin1(account.toUtf8().toBase64());
+    secrets.Remember(Settings.TwitterPassword);
+    secrets.Remember(credential);
+    return QStringLiteral("Authorization: Basic ") + credential;
 }
 
 }  // namespace
@@ -44,14 +49,14 @@ bool TwitterStatus::PostToTwitter(double when, const std::shared_ptr<clsKillAWat
             PromptTwitterLogin(silent) != LoginPrompt::Confirmed)
             return false;
         for (;;) {
-            channel_.Send(
-                ServiceHosts::Current().Twitter + QStringLiteral("/statuses/update.xml"),
-                QStringLiteral("POST"),
-                QStringLiteral("status=") +
-                    RequestText::FormEncode(ReplacePlaceholders(message, when, *meter)),
-                BasicAuthorization() + QStringLiteral("\r\nContent-Type: "
-                                                      "application/x-www-form-URLencoded"),
-                QString());
+            channel_.Send(ServiceHosts::Current().Twitter + QStringLiteral("/statuses/update.xml"),
+                          QStringLiteral("POST"),
+                          QStringLiteral("status=") +
+                              RequestText::FormEncode(ReplacePlaceholders(message, when, *meter)),
+                          BasicAuthorization(road_.Secrets()) +
+                              QStringLiteral("\r\nContent-Type: "
+                                             "application/x-www-form-URLencoded"),
+                          QString());
             if (channel_.Response.contains(QStringLiteral("<created_at>"))) return true;
             if (!channel_.Response.contains(QStringLiteral("authenticate")))
                 throw TwitterError(PublishError::BadSettings,

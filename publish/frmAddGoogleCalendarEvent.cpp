@@ -5,7 +5,6 @@
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
 #include "publish/ClientLogin.h"
-#include "publish/PostRoad.h"
 #include "publish/RequestText.h"
 #include "support/RegionalSettings.h"
 #include "support/ServiceHosts.h"
@@ -13,6 +12,7 @@
 #include "support/modDate.h"
 #include "support/modFormatting.h"
 #include "support/modMsgBox.h"
+#include "support/modString.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -34,6 +34,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kAtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
 const QString kGdNamespace = QStringLiteral("http://schemas.google.com/g/2005");
+// The reply's headers a failure box shows at most, in characters.
+constexpr qsizetype kShownHeaders = 4096;
 
 [[noreturn]] void Unreadable(const QString& description) {
     throw ProgramError(ErrorNumber::TypeMismatch, QStringLiteral("frmAddGoogleCalendarEvent"),
@@ -136,11 +138,12 @@ void frmAddGoogleCalendarEvent::AddCalendarEvent() {
 }
 
 void frmAddGoogleCalendarEvent::PostEvent() {
-    const auto failedBox = [](const QString& text) {
-        modMsgBox::ShowMessage(text, vbOKOnly | vbCritical, QStringLiteral("Error"));
+    const auto failedBox = [this](const QString& text) {
+        modMsgBox::ShowMessage(secrets_.Mask(text), vbOKOnly | vbCritical, QStringLiteral("Error"));
     };
     try {
         entry_ = BuildEventEntry();
+        secrets_.Remember(txtPassword->text());
         const QString login =
             ClientLogin::Body(txtEmailAddress->text(), txtPassword->text(),
                               QStringLiteral("marrowgate-example-1"), QStringLiteral("cl"));
@@ -152,6 +155,7 @@ void frmAddGoogleCalendarEvent::PostEvent() {
             return;
         }
         token_ = ClientLogin::Token(reply_);
+        secrets_.Remember(token_);
         if (token_.isEmpty()) {
             ShowFailed(Inet1.GetHeader());
             return;
@@ -271,6 +275,6 @@ bool frmAddGoogleCalendarEvent::Request(const QString& url, const QString& body,
 void frmAddGoogleCalendarEvent::ShowFailed(const QString& headers) {
     modMsgBox::ShowMessage(
         QStringLiteral("Event not added. Please check your input and try again.") + kCrLf +
-            PostReport::LoggableResponse(headers),
+            modString::Shortened(secrets_.Mask(headers), kShownHeaders),
         vbOKOnly | vbCritical, QStringLiteral("Failed"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/InternetTransfer.h"
+#include "publish/SecretMask.h"
 
 #include <QDialog>
 #include <QString>
@@ -68,4 +69,5 @@ private:
     QString reply_;
     QString token_;
     QString entry_;
+    SecretMask secrets_;  // the password and the token, kept out of the boxes
 };

@@ -1,6 +1,7 @@
 #include "modString.h"
 
 #include "platform/ProgramError.h"
+#include "support/modFormatting.h"
 
 namespace modString {
 
@@ -51,6 +52,15 @@ void AppendLine(QString& lines, const QString& line) {
     if (line.isEmpty()) return;
     if (!lines.isEmpty()) lines += QStringLiteral("\r\n");
     lines += line;
+}
+
+QString Shortened(const QString& text, qsizetype length) {
+    if (text.size() <= length) return text;
+    const qsizetype kept =
+        length > 0 && text.at(length - 1).isHighSurrogate() ? length - 1 : length;
+    return text.left(kept) +
+           QStringLiteral("... (%1 more characters cut)")
+               .arg(modFormatting::FormatNumberAuto(qint64{text.size() - kept}, 0));
 }
 
 }  // namespace modString

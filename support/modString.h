@@ -28,4 +28,9 @@ QString TrimCrLf(const QString& text);
 // already; an empty Line adds nothing.
 void AppendLine(QString& lines, const QString& line);
 
+// Text cut after its first Length characters (a character of two UTF-16 units stays whole),
+// followed by "... (N more characters cut)" with N in the locale's form; shorter texts as
+// they are.
+QString Shortened(const QString& text, qsizetype length);
+
 }  // namespace modString

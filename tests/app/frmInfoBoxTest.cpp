@@ -1,3 +1,5 @@
+#include "InfoBoxSave.h"
+
 #include "app/frmInfoBox.h"
 
 #include "platform/Random.h"
@@ -9,7 +11,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -122,31 +122,10 @@ TEST_F(InfoBox, CloseCaptionDrawnFromTheRandomSource) {
     EXPECT_EQ(draws, 0);
 }
 
-// Saves through the Save As dialog, typing Name into it (an empty name cancels it).
-void SaveAs(frmInfoBox* box, const QString& name) {
-    OnNextModal<QFileDialog>([name](QFileDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save As"));
-        if (name.isEmpty()) {
-            dialog->reject();
-        } else {
-            // Typed into the name box and confirmed, as the user does.
-            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                edit->setText(name);
-                QTest::keyClick(edit, Qt::Key_Return);
-            }
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog did not take " << name.toStdString();
-                dialog->reject();
-            }
-        }
-    });
-    box->cmdSave->click();
-}
-
 TEST_F(InfoBox, SaveWritesTheTextAsRichText) {
     const QString path = dir_.filePath(QStringLiteral("errors"));  // as typed: no extension added
     WithBox(kLog, 2, QStringLiteral("Errors!"), [&](frmInfoBox* box) {
-        SaveAs(box, path);
+        SaveInfoBoxAs(box, path);
         EXPECT_TRUE(box->isVisible());
     });
     EXPECT_EQ(RtfFileText(path).toStdString(), kLogText.toStdString());
@@ -160,9 +139,9 @@ TEST_F(InfoBox, CancelledOrFailedSave) {
     ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("missing/errors.rtf")), unwritable));
     boxes.Answer(platform::vbOK);
     WithBox(kLog, 2, QString(), [&](frmInfoBox* box) {
-        SaveAs(box, QString());
+        SaveInfoBoxAs(box, QString());
         EXPECT_TRUE(boxes.Shown().empty());
-        SaveAs(box, unwritable);
+        SaveInfoBoxAs(box, unwritable);
         EXPECT_TRUE(box->isVisible());  // the box stays open after the message
     });
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System),

@@ -133,7 +133,7 @@ TEST_F(GooglePowerMeterTest, ReplyWithoutUpdatedIsAnErrorWithTheReply) {
     tls_.Reply(ScriptedReply().WithStatus(401, "Unauthorized").WithBody("token=T0K is invalid"));
     EXPECT_FALSE(services_.PostToPowerMeter(when_, false, true));
     EXPECT_THAT(host_.errors, ElementsAre("Google: Error Returned - <entry/>",
-                                          "Google: Error Returned - token=*** is invalid"));
+                                          "Google: Error Returned - token=T0K is invalid"));
 }
 
 TEST_F(GooglePowerMeterTest, NothingIsSentWithoutAUsableTextAZoneOrAValue) {

@@ -152,7 +152,7 @@ TEST_F(GoogleSpreadsheetTest, LoginReplies) {
         // "Auth" without a line that starts with "Auth=" is no token.
         {"Error=Unknown\nAuthenticated=no\n",
          "Google: Invalid response >> Error=Unknown\nAuthenticated=no\n"},
-        {"SID=s1d\nAuth=   \n", "Google: Invalid response >> SID=***\nAuth=***   \n"},
+        {"SID=s1d\nAuth=   \n", "Google: Invalid response >> SID=s1d\nAuth=   \n"},
         {"", "Google: Invalid response >> "},
         // The token is the rest of its line, blanks and the line break off.
         {"SID=s1d\r\nAuth= T0KEN \r\n", ""},

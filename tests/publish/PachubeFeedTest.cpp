@@ -102,7 +102,7 @@ TEST_F(PachubeFeedTest, EverythingButOneBlankIsAnErrorWithTheReply) {
         {ScriptedReply(), "Pachube: Error Returned >> "},
         {ScriptedReply().WithBody("  "), "Pachube: Error Returned >>   "},
         {ScriptedReply().WithStatus(401, "Unauthorized").WithBody("Unauthorized key=k3y"),
-         "Pachube: Error Returned >> Unauthorized key=***"},
+         "Pachube: Error Returned >> Unauthorized key=k3y"},
     };
     for (const Case& c : cases) {
         plain_.Reply(c.reply);

@@ -67,9 +67,8 @@ TEST_F(PostRoadTest, ReplyLongerThanAChunkArrivesWholeAndInOrder) {
         EXPECT_TRUE(pachube_.Done);
         EXPECT_EQ(pachube_.Response, QString::fromLatin1(body));
         EXPECT_EQ(pachube_.ResponseCode, 0);
-        // The log holds the start of it.
-        EXPECT_EQ(host_.errors.last(),
-                  "Pachube: Error Returned >> " + QString::fromLatin1(body.left(4096)) + "...");
+        // The report hands all of it to the log, which keeps what a reader needs.
+        EXPECT_EQ(host_.errors.last(), "Pachube: Error Returned >> " + QString::fromLatin1(body));
     }
 }
 
@@ -118,10 +117,10 @@ TEST_F(PostRoadTest, FailuresAreReportedAsEachServiceWordsThem) {
     const Case cases[] = {
         {{"Google Docs: Updated ", " >> ", {}},
          ProgramError(PublishError::BadResponse, "Google", "Invalid response"),
-         "Google: Invalid response >> Error=BadAuthentication\nSID=***\nLSID=***\nAuth=***"},
+         "Google: Invalid response >> Error=BadAuthentication\nSID=s1d\nLSID=ls1d\nAuth=t0ken"},
         {{"Google PowerMeter: Updated ", " - ", {}},
          ProgramError(PublishError::BadResponse, "Google", "Error Returned"),
-         "Google: Error Returned - Error=BadAuthentication\nSID=***\nLSID=***\nAuth=***"},
+         "Google: Error Returned - Error=BadAuthentication\nSID=s1d\nLSID=ls1d\nAuth=t0ken"},
         {{"Google Docs: Updated ", " >> ", {}},
          ProgramError(PublishError::DocumentNotFound, "Google",
                       "Google: The document 'pellucor' could not be found"),
@@ -133,15 +132,9 @@ TEST_F(PostRoadTest, FailuresAreReportedAsEachServiceWordsThem) {
          ProgramError(PublishError::BadResponse, "Twitter", "Bad username or password"),
          "Twitter: Bad username or password"},
     };
+    // The reply as it came: the host masks its secrets (SecretMaskTest).
     for (const Case& c : cases)
         EXPECT_EQ(PostReport::FailureText(c.wording, c.error, reply), c.logged);
-
-    // A long reply is cut; what a server echoes of a token is masked too.
-    const QString longReply = "auth=abc&token=xyz&x=1 " + QString(5000, 'z');
-    const QString logged = PostReport::LoggableResponse(longReply);
-    EXPECT_EQ(logged.size(), 4096 + 3);
-    EXPECT_THAT(logged.toStdString(), testing::StartsWith("auth=***&token=***&x=1 zzz"));
-    EXPECT_THAT(logged.toStdString(), testing::EndsWith("zzz..."));
 }
 
 TEST_F(PostRoadTest, TransportFailuresAreLoggedWithoutTheAddressSecrets) {

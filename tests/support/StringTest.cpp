@@ -1,5 +1,6 @@
 #include "platform/ProgramError.h"
 #include "support/modString.h"
+#include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,26 @@ TEST(TextCleanUp, Cases) {
     EXPECT_EQ(TrimCrLf(" \r\nline\n\r "), "line");
     EXPECT_EQ(TrimCrLf("\r\n"), "");
     EXPECT_EQ(TrimCrLf("a\r\nb"), "a\r\nb");
+}
+
+TEST(Shortened, LongTextKeepsItsStartAndSaysHowMuchWasCut) {
+    const QString smile = QString::fromUtf16(u"\U0001F600");
+    const struct {
+        const char* locale;
+        QString text;
+        qsizetype length;
+        QString expected;
+    } cases[] = {
+        {"en_US", "abcdef", 6, "abcdef"},
+        {"en_US", QString(1'000'000, u'x'), 4096,
+         QString(4096, u'x') + "... (995,904 more characters cut)"},
+        {"de_DE", QString(1'000'000, u'x'), 4096,
+         QString(4096, u'x') + "... (995.904 more characters cut)"},
+        // A character of two units is not split.
+        {"en_US", "abc" + smile + "def", 4, "abc... (5 more characters cut)"},
+    };
+    for (const auto& c : cases) {
+        ScopedLocale pin(c.locale);
+        EXPECT_EQ(Shortened(c.text, c.length), c.expected) << c.locale << " " << c.length;
+    }
 }
