@@ -64,11 +64,6 @@ std::pair<int32_t, QString> DescribeFailure(QNetworkReply::NetworkError error) {
         case E::SslHandshakeFailedError:
             return {InternetErrorCode::SecureChannelError,
                     QStringLiteral("The secure connection could not be established")};
-        case E::TooManyRedirectsError:
-        case E::InsecureRedirectError:
-            return {InternetErrorCode::InvalidServerResponse,
-                    QStringLiteral(
-                        "The server redirected the request too often or to an insecure address")};
         case E::ProtocolUnknownError:
         case E::ProtocolFailure:
             return {InternetErrorCode::InvalidServerResponse,
@@ -172,8 +167,7 @@ void InternetTransfer::Start(const QUrl& url, const QByteArray& operation, const
     if (!manager_) manager_ = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         followRedirects_ ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                          : QNetworkRequest::ManualRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
 

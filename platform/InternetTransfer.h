@@ -83,7 +83,8 @@ enum class WaitInput {
 // What the control guards, whatever its caller asks:
 // - certificates are verified against the system's trusted authorities (and those of the
 //   default TLS configuration); a failed verification is a transport failure;
-// - redirects are delivered as replies, not followed, unless FollowRedirects is set;
+// - redirects are delivered as replies and never followed: a request's headers (its
+//   Authorization among them) go to the address the caller named and nowhere else;
 // - a whole request, from Execute to the last byte, has RequestTimeout seconds; after them it
 //   ends as a transport failure;
 // - a reply body larger than MaxReplySize ends the request as a transport failure;
@@ -102,9 +103,6 @@ public:
     // Seconds a whole request may take: 60 unless set, and never less than 1.
     int32_t RequestTimeout() const { return requestTimeout_; }
     void SetRequestTimeout(int32_t seconds);
-
-    bool FollowRedirects() const { return followRedirects_; }
-    void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
 
     // True from Execute until the request has ended.
     bool StillExecuting() const { return reply_ != nullptr; }
@@ -173,7 +171,6 @@ private:
     QUrl url_;
     QTimer deadline_;
     int32_t requestTimeout_ = 60;
-    bool followRedirects_ = false;
     bool quiet_ = false;  // FetchURL's request raises no events
     bool receiving_ = false;
     QByteArray body_;

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QUrl>
 
 #include <gmock/gmock.h>
 
@@ -114,19 +115,33 @@ TEST(InternetTransfer, EveryHttpStatusCompletesWithItsBody) {
     }
 }
 
-TEST(InternetTransfer, RedirectIsFollowedOnlyWhenAsked) {
+TEST(InternetTransfer, RedirectsAreRepliesAndTheRequestGoesNowhereElse) {
     TestHttpServer server;
-    server.Reply(ScriptedReply()
-                     .WithStatus(302, "Found")
-                     .WithHeader("Location", server.Url("/pellucor/pellucor.inf").toLatin1()));
-    server.Reply(ScriptedReply().WithBody("2.1"));
-    InternetTransfer inet;
-    inet.SetFollowRedirects(true);
-    const Outcome outcome = Transfer(inet, server.Url("/moved"));
-    EXPECT_EQ(outcome.end, icResponseCompleted);
-    EXPECT_EQ(outcome.body, "2.1");
-    ASSERT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(server.Requests()[1].Target, "/pellucor/pellucor.inf");
+    // The same machine under another name: a host the request was never meant for.
+    TestHttpServer elsewhere;
+    const QByteArray location =
+        "http://localhost:" + QByteArray::number(QUrl(elsewhere.BaseUrl()).port()) + "/collect";
+    struct Case {
+        int status;
+        QByteArray reason;
+    };
+    for (const Case& c :
+         {Case{301, "Moved Permanently"}, Case{302, "Found"}, Case{303, "See Other"},
+          Case{307, "Temporary Redirect"}, Case{308, "Permanent Redirect"}}) {
+        SCOPED_TRACE(c.status);
+        server.Reply(
+            ScriptedReply().WithStatus(c.status, c.reason).WithHeader("Location", location));
+        InternetTransfer inet;
+        const Outcome outcome = Transfer(inet, server.Url("/statuses/update.xml"), "POST",
+                                         "status=hi", "Authorization: Basic Ym9iOnB3");
+        EXPECT_EQ(outcome.end, icResponseCompleted);
+        EXPECT_EQ(inet.ResponseInfo(),
+                  QString::number(c.status) + ' ' + QString::fromLatin1(c.reason));
+        EXPECT_EQ(inet.GetHeader("Location"), QString::fromLatin1(location));
+    }
+    EXPECT_EQ(server.Requests().size(), 5u);
+    // Given the time a followed request would take to arrive.
+    EXPECT_FALSE(elsewhere.WaitForRequests(1, 300));
 }
 
 TEST(InternetTransfer, TransportFailuresEndInTheErrorState) {
