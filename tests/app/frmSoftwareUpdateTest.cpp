@@ -191,6 +191,9 @@ TEST_F(SoftwareUpdateTest, UpToDateIsSaidOnlyWhenAsked) {
 
 TEST_F(SoftwareUpdateTest, FilesThatOfferNothingAreSilentlyPassedOver) {
     const QByteArray download = "\r\n2024-03-01\r\n";
+    // Where a redirect points: it would offer 2.1, were it followed.
+    TestHttpServer elsewhere(TestHttpServer::Security::Tls);
+    elsewhere.Reply(ScriptedReply().WithBody(File("2.1", {})));
     struct Case {
         const char* name;
         ScriptedReply reply;
@@ -200,7 +203,12 @@ TEST_F(SoftwareUpdateTest, FilesThatOfferNothingAreSilentlyPassedOver) {
         {"an error page", ScriptedReply().WithBody("<html><h1>404</h1></html>"), 1},
         {"not found", ScriptedReply().WithBody("2.1" + download + "https://x.org/Not Found"), 1},
         {"a server error", ScriptedReply().WithStatus(500, "Oops").WithBody(File("2.1", {})), 1},
-        {"a redirect", ScriptedReply().WithStatus(302, "Found").WithBody(File("2.1", {})), 1},
+        {"a redirect",
+         ScriptedReply()
+             .WithStatus(302, "Found")
+             .WithHeader("Location", elsewhere.Url("/pellucor/pellucor.inf").toLatin1())
+             .WithBody(File("2.1", {})),
+         1},
         {"empty", ScriptedReply(), 1},
         {"LF line ends", ScriptedReply().WithBody("2.1\n2024-03-01\nhttps://x.org/get\n"), 1},
         {"two lines", ScriptedReply().WithBody("2.1\r\n2024-03-01\r\n"), 1},
@@ -227,6 +235,7 @@ TEST_F(SoftwareUpdateTest, FilesThatOfferNothingAreSilentlyPassedOver) {
     }
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_TRUE(urls_.Urls.isEmpty());
+    EXPECT_TRUE(elsewhere.Requests().empty());
 
     // The file itself comes over https only.
     ServiceHostTable hosts = ServiceHosts::Current();
