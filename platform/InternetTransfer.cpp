@@ -77,6 +77,27 @@ std::pair<int32_t, QString> DescribeFailure(QNetworkReply::NetworkError error) {
     }
 }
 
+// The bytes of a reply's head as it came: the status line, a line per header and the blank
+// line that ends it.
+qsizetype HeadSize(const QNetworkReply& reply) {
+    static constexpr qsizetype framing = sizeof("HTTP/1.1 200 \r\n\r\n") - 1;
+    qsizetype size =
+        framing + reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        size += name.size() + 2 + value.size() + 2;
+    return size;
+}
+
+// What texts keep of the reason a server gives with its status: the line up to the first
+// control character (no reason holds one) and no more than a status bar shows.
+QString ShownReason(const QString& reason) {
+    const auto end = std::find_if(reason.begin(), reason.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\t';
+    });
+    return reason.left(
+        std::min<qsizetype>(end - reason.begin(), InternetTransfer::MaxReasonLength));
+}
+
 // The controls whose waits run now, outermost first.
 std::vector<InternetTransfer*>& Waiting() {
     static std::vector<InternetTransfer*> waiting;
@@ -102,6 +123,14 @@ InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {
     connect(&deadline_, &QTimer::timeout, this, [this] {
         Fail(InternetErrorCode::Timeout,
              QStringLiteral("The request timed out after %1 seconds").arg(requestTimeout_));
+    });
+    headDeadline_.setSingleShot(true);
+    headDeadline_.setTimerType(Qt::PreciseTimer);  // its text names the seconds
+    connect(&headDeadline_, &QTimer::timeout, this, [this] {
+        Fail(InternetErrorCode::Timeout,
+             QStringLiteral("The request timed out: the reply's status and headers took longer "
+                            "than %1 seconds")
+                 .arg(QString::number(headDeadline_.interval() / 1000.0)));
     });
 }
 
@@ -176,10 +205,8 @@ void InternetTransfer::Start(const QUrl& url, const QByteArray& operation, const
             [this] { Report(icConnecting); });
     connect(reply_, &QNetworkReply::encrypted, this, [this] { Report(icConnected); });
     connect(reply_, &QNetworkReply::requestSent, this, [this] { Report(icRequestSent); });
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        if (std::exchange(receiving_, true)) return;
-        Report(icReceivingResponse);
-    });
+    connect(reply_, &QNetworkReply::metaDataChanged, this,
+            &InternetTransfer::reply_metaDataChanged);
     connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
         // Never ignored: the handshake fails, and the first reason is what the user reads.
         if (!errors.isEmpty() && !certificateFailure_) certificateFailure_ = errors.first();
@@ -187,11 +214,32 @@ void InternetTransfer::Start(const QUrl& url, const QByteArray& operation, const
     connect(reply_, &QNetworkReply::readyRead, this, &InternetTransfer::reply_readyRead);
     connect(reply_, &QNetworkReply::finished, this, &InternetTransfer::reply_finished);
     deadline_.start(requestTimeout_ * 1000);
+    headDeadline_.start(requestTimeout_ * 1000 / 4);
 }
 
 void InternetTransfer::Cancel() {
     if (StillExecuting())
         Fail(InternetErrorCode::OperationCancelled, QStringLiteral("The request was cancelled"));
+}
+
+void InternetTransfer::reply_metaDataChanged() {
+    headDeadline_.stop();
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        if (HeadSize(*reply_) > MaxHeadSize) {
+            Fail(InternetErrorCode::ReplyTooLarge,
+                 QStringLiteral("The reply's status and headers are larger than %1 bytes")
+                     .arg(MaxHeadSize));
+            return;
+        }
+        // Every server we talk to sends some; none at all is a head the library refused.
+        if (reply_->rawHeaderPairs().isEmpty()) {
+            Fail(InternetErrorCode::InvalidServerResponse,
+                 QStringLiteral("The server's reply headers could not be read"));
+            return;
+        }
+    }
+    if (std::exchange(receiving_, true)) return;
+    Report(icReceivingResponse);
 }
 
 void InternetTransfer::reply_readyRead() {
@@ -219,8 +267,8 @@ void InternetTransfer::reply_finished() {
         Fail(code, text);
         return;
     }
-    const QString reason = QString::fromUtf8(
-        reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const QString reason = ShownReason(QString::fromUtf8(
+        reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
     responseInfo_ = (QString::number(status.toInt()) + u' ' + reason).trimmed();
     statusLine_ = QStringLiteral("HTTP/1.1 ") + responseInfo_;
     headers_ = reply_->rawHeaderPairs();
@@ -251,6 +299,7 @@ void InternetTransfer::ReleaseReply() {
 
 void InternetTransfer::End(int16_t state) {
     deadline_.stop();
+    headDeadline_.stop();
     text_ = QString::fromUtf8(body_);
     if (wait_) wait_->quit();
     Report(state);
