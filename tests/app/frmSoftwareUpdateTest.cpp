@@ -276,6 +276,40 @@ TEST_F(SoftwareUpdateTest, ServerTextsAreShownAsTheyAre) {
     Check(false);
 }
 
+TEST_F(SoftwareUpdateTest, ALongChangeLogIsShownUpToALineEndWithANote) {
+    const QString cut = "\n\n(The release notes are longer than this; the rest is not shown.)";
+    QByteArray lines;  // of 79 characters and CR LF: 809 of them fit in 64 KiB
+    for (int i = 0; lines.size() < 200 * 1024; ++i)
+        lines += QByteArray::number(i).rightJustified(79, '-') + "\r\n";
+    const QByteArray smile = "\xF0\x9F\x98\x80";  // one character of two UTF-16 halves
+    struct Case {
+        const char* what;
+        QByteArray changeLog;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"one line of a million characters", QByteArray(1'000'000, 'a'),
+         QString(64 * 1024, 'a') + cut},
+        {"many lines", lines,
+         QString::fromLatin1(lines.left(809 * 81 - 2)).replace("\r\n", "\n") + cut},
+        {"as long as it may be", QByteArray(64 * 1024, 'b'), QString(64 * 1024, 'b')},
+        {"a character across the limit", "a" + smile.repeated(40'000),
+         "a" + QString::fromUtf8(smile.repeated(32'767)) + cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(File("2.1"), c.changeLog);
+        QString shown;
+        OnNextModal<frmSoftwareUpdate>([&](frmSoftwareUpdate* dialog) {
+            shown = Child<QPlainTextEdit>(*dialog, "txtReleaseNotes").toPlainText();
+            Press(dialog, "cmdCancel");
+        });
+        EXPECT_FALSE(Check(false));
+        EXPECT_EQ(shown.size(), c.shown.size());
+        EXPECT_TRUE(shown == c.shown);
+    }
+}
+
 TEST_F(SoftwareUpdateTest, AServerThatDoesNotAnswerAsksWhetherToStopChecking) {
     ScopedRequestTimeout quick(1);
     for (const int answer : {platform::vbYes, platform::vbNo}) {
