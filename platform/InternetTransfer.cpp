@@ -224,22 +224,26 @@ void InternetTransfer::Cancel() {
 
 void InternetTransfer::reply_metaDataChanged() {
     headDeadline_.stop();
-    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        if (HeadSize(*reply_) > MaxHeadSize) {
-            Fail(InternetErrorCode::ReplyTooLarge,
-                 QStringLiteral("The reply's status and headers are larger than %1 bytes")
-                     .arg(MaxHeadSize));
-            return;
-        }
-        // Every server we talk to sends some; none at all is a head the library refused.
-        if (reply_->rawHeaderPairs().isEmpty()) {
-            Fail(InternetErrorCode::InvalidServerResponse,
-                 QStringLiteral("The server's reply headers could not be read"));
-            return;
-        }
-    }
+    if (RefusedHead()) return;
     if (std::exchange(receiving_, true)) return;
     Report(icReceivingResponse);
+}
+
+bool InternetTransfer::RefusedHead() {
+    if (!reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    if (HeadSize(*reply_) > MaxHeadSize) {
+        Fail(InternetErrorCode::ReplyTooLarge,
+             QStringLiteral("The reply's status and headers are larger than %1 bytes")
+                 .arg(MaxHeadSize));
+        return true;
+    }
+    // Every server we talk to sends some; none at all is a head the library refused.
+    if (reply_->rawHeaderPairs().isEmpty()) {
+        Fail(InternetErrorCode::InvalidServerResponse,
+             QStringLiteral("The server's reply headers could not be read"));
+        return true;
+    }
+    return false;
 }
 
 void InternetTransfer::reply_readyRead() {
@@ -267,6 +271,9 @@ void InternetTransfer::reply_finished() {
         Fail(code, text);
         return;
     }
+    // The head is taken here: it is checked here too, in whatever order the library told of
+    // the head and the end.
+    if (RefusedHead()) return;
     const QString reason = ShownReason(QString::fromUtf8(
         reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
     responseInfo_ = (QString::number(status.toInt()) + u' ' + reason).trimmed();

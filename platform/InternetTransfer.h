@@ -168,6 +168,8 @@ private:
     void Start(const QUrl& url, const QByteArray& operation, const QByteArray& body,
                const QList<QPair<QByteArray, QByteArray>>& headers);
     void reply_metaDataChanged();
+    // Ends the request when the reply's head breaks a limit; true when it did.
+    bool RefusedHead();
     void reply_readyRead();
     void reply_finished();
     void Fail(int32_t code, const QString& text);

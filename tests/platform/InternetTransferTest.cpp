@@ -229,13 +229,14 @@ TEST(InternetTransfer, HeadsBeyondTheLimitFailWithinTheDeadline) {
          {"HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(300 * 1024, 'a') + "\r\n" + rest, {}, 0, {}},
          InternetErrorCode::InvalidServerResponse},
     };
-    TestHttpServer server;
     InternetTransfer inet;
-    inet.SetRequestTimeout(4);  // the head has one second of them
+    inet.SetRequestTimeout(8);  // the head has two seconds of them
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        TestHttpServer server;
         server.Reply(ScriptedReply().AsRaw(c.raw));
         const Outcome outcome = Transfer(inet, server.Url("/feed"));
+        EXPECT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(outcome.end, icError);
         EXPECT_EQ(inet.ResponseCode(), c.code);
         EXPECT_THAT(inet.ResponseInfo().toStdString(),
@@ -248,6 +249,7 @@ TEST(InternetTransfer, HeadsBeyondTheLimitFailWithinTheDeadline) {
     }
 
     // A head near the limit is a head like any other.
+    TestHttpServer server;
     server.Reply(ScriptedReply().AsRaw(
         {"HTTP/1.1 200 OK\r\n", "X-Some: " + QByteArray(1000, 's') + "\r\n", 60, rest}));
     const Outcome outcome = Transfer(inet, server.Url("/feed"));

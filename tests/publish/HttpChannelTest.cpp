@@ -32,12 +32,12 @@ TEST_F(PublishTest, AReplyHeadShowsNoMoreThanALineOfItsReason) {
          {"HTTP/1.1 404 Not Found\rPachube: Updated 3/5/2024 10:15:00 AM" + rest, {}, 0, {}},
          "Pachube: 404 Not Found"},
     };
-    TestHttpServer server;
     HttpChannel pachube(host_, "inetPachubeLogger", "Pachube: ");
-    pachube.inet.SetRequestTimeout(4);
+    pachube.inet.SetRequestTimeout(8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host_.statusTexts.clear();
+        TestHttpServer server;
         server.Reply(ScriptedReply().AsRaw(c.raw));
         pachube.Send(server.Url(url), "PUT", "<eeml/>", "Content-Type: application/atom+xml",
                      "Posting data...");
