@@ -18,12 +18,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTextOption>
 #include <QUrl>
 
 namespace {
 
 const QString kSection = QStringLiteral("Settings");
 const QString kSkipVersion = QStringLiteral("SkipVersion");
+const QString kNotesCut =
+    QStringLiteral("(The release notes are longer than this; the rest is not shown.)");
 
 int32_t& Timeout() {
     static int32_t seconds = 60;
@@ -55,6 +58,21 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, bool bo
         label->setFont(font);
     }
     return label;
+}
+
+// The change log is the server's to size, and the notes box lays out all it is given before
+// the dialog shows: beyond this many characters the log is cut at a line end.
+constexpr qsizetype kLongestReleaseNotes = 64 * 1024;
+
+// The release notes as the dialog shows them: the whole change log, or its lines up to the
+// limit (a single line longer than that cut at it) and a note that the rest is left out.
+QString ReleaseNotes(const QString& changeLog) {
+    if (changeLog.size() <= kLongestReleaseNotes) return changeLog;
+    const qsizetype lineEnd = changeLog.lastIndexOf(u'\n', kLongestReleaseNotes);
+    QString notes = changeLog.left(lineEnd > 0 ? lineEnd : kLongestReleaseNotes);
+    if (lineEnd <= 0 && notes.back().isHighSurrogate()) notes.chop(1);
+    if (notes.endsWith(u'\r')) notes.chop(1);
+    return notes + QStringLiteral("\n\n") + kNotesCut;
 }
 
 bool IsHttps(const QString& url) {
@@ -118,6 +136,9 @@ frmSoftwareUpdate::frmSoftwareUpdate()
     txtReleaseNotes->setObjectName(QStringLiteral("txtReleaseNotes"));
     txtReleaseNotes->setReadOnly(true);
     txtReleaseNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines break between words only: breaking anywhere as a last resort takes time that grows
+    // with the square of a line's length, and a change log may be one long line.
+    txtReleaseNotes->setWordWrapMode(QTextOption::WordWrap);
     Place(txtReleaseNotes, 1440, 1440, 5835, 2835);
     cmdSkipThisVersion = NewButton(this, "cmdSkipThisVersion", QStringLiteral("Skip This Version"));
     Place(cmdSkipThisVersion, 1440, 4440, 1635, 315);
@@ -175,7 +196,7 @@ void frmSoftwareUpdate::Check(const QString& url, bool finalOnly, bool notifyUpT
             ReplacePlaceholders(*lblTitle);
             ReplacePlaceholders(*lblMessage);
             if (!notes.isEmpty() && !notes.contains(QLatin1String("Not Found")))
-                txtReleaseNotes->setPlainText(notes);
+                txtReleaseNotes->setPlainText(ReleaseNotes(notes));
             exec();
         } else if (notifyUpToDate) {
             modMsgBox::ShowMessage(platform::App::ProductName() + QLatin1Char(' ') + running +

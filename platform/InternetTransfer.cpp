@@ -64,11 +64,6 @@ std::pair<int32_t, QString> DescribeFailure(QNetworkReply::NetworkError error) {
         case E::SslHandshakeFailedError:
             return {InternetErrorCode::SecureChannelError,
                     QStringLiteral("The secure connection could not be established")};
-        case E::TooManyRedirectsError:
-        case E::InsecureRedirectError:
-            return {InternetErrorCode::InvalidServerResponse,
-                    QStringLiteral(
-                        "The server redirected the request too often or to an insecure address")};
         case E::ProtocolUnknownError:
         case E::ProtocolFailure:
             return {InternetErrorCode::InvalidServerResponse,
@@ -80,6 +75,27 @@ std::pair<int32_t, QString> DescribeFailure(QNetworkReply::NetworkError error) {
             return {InternetErrorCode::ConnectionReset,
                     QStringLiteral("The network connection failed")};
     }
+}
+
+// The bytes of a reply's head as it came: the status line, a line per header and the blank
+// line that ends it.
+qsizetype HeadSize(const QNetworkReply& reply) {
+    static constexpr qsizetype framing = sizeof("HTTP/1.1 200 \r\n\r\n") - 1;
+    qsizetype size =
+        framing + reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size();
+    for (const auto& [name, value] : reply.rawHeaderPairs())
+        size += name.size() + 2 + value.size() + 2;
+    return size;
+}
+
+// What texts keep of the reason a server gives with its status: the line up to the first
+// control character (no reason holds one) and no more than a status bar shows.
+QString ShownReason(const QString& reason) {
+    const auto end = std::find_if(reason.begin(), reason.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\t';
+    });
+    return reason.left(
+        std::min<qsizetype>(end - reason.begin(), InternetTransfer::MaxReasonLength));
 }
 
 // The controls whose waits run now, outermost first.
@@ -107,6 +123,14 @@ InternetTransfer::InternetTransfer(QObject* parent) : QObject(parent) {
     connect(&deadline_, &QTimer::timeout, this, [this] {
         Fail(InternetErrorCode::Timeout,
              QStringLiteral("The request timed out after %1 seconds").arg(requestTimeout_));
+    });
+    headDeadline_.setSingleShot(true);
+    headDeadline_.setTimerType(Qt::PreciseTimer);  // its text names the seconds
+    connect(&headDeadline_, &QTimer::timeout, this, [this] {
+        Fail(InternetErrorCode::Timeout,
+             QStringLiteral("The request timed out: the reply's status and headers took longer "
+                            "than %1 seconds")
+                 .arg(QString::number(headDeadline_.interval() / 1000.0)));
     });
 }
 
@@ -172,8 +196,7 @@ void InternetTransfer::Start(const QUrl& url, const QByteArray& operation, const
     if (!manager_) manager_ = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         followRedirects_ ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                          : QNetworkRequest::ManualRedirectPolicy);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto& [name, value] : headers) request.setRawHeader(name, value);
 
@@ -182,10 +205,8 @@ void InternetTransfer::Start(const QUrl& url, const QByteArray& operation, const
             [this] { Report(icConnecting); });
     connect(reply_, &QNetworkReply::encrypted, this, [this] { Report(icConnected); });
     connect(reply_, &QNetworkReply::requestSent, this, [this] { Report(icRequestSent); });
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        if (std::exchange(receiving_, true)) return;
-        Report(icReceivingResponse);
-    });
+    connect(reply_, &QNetworkReply::metaDataChanged, this,
+            &InternetTransfer::reply_metaDataChanged);
     connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
         // Never ignored: the handshake fails, and the first reason is what the user reads.
         if (!errors.isEmpty() && !certificateFailure_) certificateFailure_ = errors.first();
@@ -193,11 +214,36 @@ void InternetTransfer::Start(const QUrl& url, const QByteArray& operation, const
     connect(reply_, &QNetworkReply::readyRead, this, &InternetTransfer::reply_readyRead);
     connect(reply_, &QNetworkReply::finished, this, &InternetTransfer::reply_finished);
     deadline_.start(requestTimeout_ * 1000);
+    headDeadline_.start(requestTimeout_ * 1000 / 4);
 }
 
 void InternetTransfer::Cancel() {
     if (StillExecuting())
         Fail(InternetErrorCode::OperationCancelled, QStringLiteral("The request was cancelled"));
+}
+
+void InternetTransfer::reply_metaDataChanged() {
+    headDeadline_.stop();
+    if (RefusedHead()) return;
+    if (std::exchange(receiving_, true)) return;
+    Report(icReceivingResponse);
+}
+
+bool InternetTransfer::RefusedHead() {
+    if (!reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    if (HeadSize(*reply_) > MaxHeadSize) {
+        Fail(InternetErrorCode::ReplyTooLarge,
+             QStringLiteral("The reply's status and headers are larger than %1 bytes")
+                 .arg(MaxHeadSize));
+        return true;
+    }
+    // Every server we talk to sends some; none at all is a head the library refused.
+    if (reply_->rawHeaderPairs().isEmpty()) {
+        Fail(InternetErrorCode::InvalidServerResponse,
+             QStringLiteral("The server's reply headers could not be read"));
+        return true;
+    }
+    return false;
 }
 
 void InternetTransfer::reply_readyRead() {
@@ -225,8 +271,11 @@ void InternetTransfer::reply_finished() {
         Fail(code, text);
         return;
     }
-    const QString reason = QString::fromUtf8(
-        reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    // The head is taken here: it is checked here too, in whatever order the library told of
+    // the head and the end.
+    if (RefusedHead()) return;
+    const QString reason = ShownReason(QString::fromUtf8(
+        reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
     responseInfo_ = (QString::number(status.toInt()) + u' ' + reason).trimmed();
     statusLine_ = QStringLiteral("HTTP/1.1 ") + responseInfo_;
     headers_ = reply_->rawHeaderPairs();
@@ -257,6 +306,7 @@ void InternetTransfer::ReleaseReply() {
 
 void InternetTransfer::End(int16_t state) {
     deadline_.stop();
+    headDeadline_.stop();
     text_ = QString::fromUtf8(body_);
     if (wait_) wait_->quit();
     Report(state);

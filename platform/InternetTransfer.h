@@ -83,10 +83,18 @@ enum class WaitInput {
 // What the control guards, whatever its caller asks:
 // - certificates are verified against the system's trusted authorities (and those of the
 //   default TLS configuration); a failed verification is a transport failure;
-// - redirects are delivered as replies, not followed, unless FollowRedirects is set;
+// - redirects are delivered as replies and never followed: a request's headers (its
+//   Authorization among them) go to the address the caller named and nowhere else;
 // - a whole request, from Execute to the last byte, has RequestTimeout seconds; after them it
 //   ends as a transport failure;
-// - a reply body larger than MaxReplySize ends the request as a transport failure;
+// - a reply body larger than MaxReplySize ends the request as a transport failure, and so does
+//   a head (the status line and the headers) larger than MaxHeadSize, or one whose headers the
+//   network library could not take (it then drops them all: too many, too large or malformed);
+// - the network library takes a head in whole before it shows any of it, holding all of it in
+//   memory: a head that is not complete a quarter of RequestTimeout after Execute ends the
+//   request as a time-out, so that a server sending one without end cannot fill the memory;
+// - the reason of a status is the server's text: texts keep its first line and at most
+//   MaxReasonLength characters of it;
 // - request headers are checked before anything is sent: a line break inside a header line,
 //   or a line that is no "Name: value", refuses the request;
 // - its texts (ResponseInfo, the descriptions of its errors) name a request's address only
@@ -95,6 +103,8 @@ class InternetTransfer : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype MaxReplySize = 1024 * 1024;
+    static constexpr qsizetype MaxHeadSize = 64 * 1024;
+    static constexpr qsizetype MaxReasonLength = 128;
 
     explicit InternetTransfer(QObject* parent = nullptr);
     ~InternetTransfer() override;
@@ -102,9 +112,6 @@ public:
     // Seconds a whole request may take: 60 unless set, and never less than 1.
     int32_t RequestTimeout() const { return requestTimeout_; }
     void SetRequestTimeout(int32_t seconds);
-
-    bool FollowRedirects() const { return followRedirects_; }
-    void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
 
     // True from Execute until the request has ended.
     bool StillExecuting() const { return reply_ != nullptr; }
@@ -160,6 +167,9 @@ signals:
 private:
     void Start(const QUrl& url, const QByteArray& operation, const QByteArray& body,
                const QList<QPair<QByteArray, QByteArray>>& headers);
+    void reply_metaDataChanged();
+    // Ends the request when the reply's head breaks a limit; true when it did.
+    bool RefusedHead();
     void reply_readyRead();
     void reply_finished();
     void Fail(int32_t code, const QString& text);
@@ -172,8 +182,8 @@ private:
     QEventLoop* wait_ = nullptr;  // the running wait for the request's end
     QUrl url_;
     QTimer deadline_;
+    QTimer headDeadline_;
     int32_t requestTimeout_ = 60;
-    bool followRedirects_ = false;
     bool quiet_ = false;  // FetchURL's request raises no events
     bool receiving_ = false;
     QByteArray body_;

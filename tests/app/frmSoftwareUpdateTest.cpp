@@ -191,6 +191,9 @@ TEST_F(SoftwareUpdateTest, UpToDateIsSaidOnlyWhenAsked) {
 
 TEST_F(SoftwareUpdateTest, FilesThatOfferNothingAreSilentlyPassedOver) {
     const QByteArray download = "\r\n2024-03-01\r\n";
+    // Where a redirect points: it would offer 2.1, were it followed.
+    TestHttpServer elsewhere(TestHttpServer::Security::Tls);
+    elsewhere.Reply(ScriptedReply().WithBody(File("2.1", {})));
     struct Case {
         const char* name;
         ScriptedReply reply;
@@ -200,7 +203,12 @@ TEST_F(SoftwareUpdateTest, FilesThatOfferNothingAreSilentlyPassedOver) {
         {"an error page", ScriptedReply().WithBody("<html><h1>404</h1></html>"), 1},
         {"not found", ScriptedReply().WithBody("2.1" + download + "https://x.org/Not Found"), 1},
         {"a server error", ScriptedReply().WithStatus(500, "Oops").WithBody(File("2.1", {})), 1},
-        {"a redirect", ScriptedReply().WithStatus(302, "Found").WithBody(File("2.1", {})), 1},
+        {"a redirect",
+         ScriptedReply()
+             .WithStatus(302, "Found")
+             .WithHeader("Location", elsewhere.Url("/pellucor/pellucor.inf").toLatin1())
+             .WithBody(File("2.1", {})),
+         1},
         {"empty", ScriptedReply(), 1},
         {"LF line ends", ScriptedReply().WithBody("2.1\n2024-03-01\nhttps://x.org/get\n"), 1},
         {"two lines", ScriptedReply().WithBody("2.1\r\n2024-03-01\r\n"), 1},
@@ -227,6 +235,7 @@ TEST_F(SoftwareUpdateTest, FilesThatOfferNothingAreSilentlyPassedOver) {
     }
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_TRUE(urls_.Urls.isEmpty());
+    EXPECT_TRUE(elsewhere.Requests().empty());
 
     // The file itself comes over https only.
     ServiceHostTable hosts = ServiceHosts::Current();
@@ -265,6 +274,40 @@ TEST_F(SoftwareUpdateTest, ServerTextsAreShownAsTheyAre) {
         Press(dialog, "cmdCancel");
     });
     Check(false);
+}
+
+TEST_F(SoftwareUpdateTest, ALongChangeLogIsShownUpToALineEndWithANote) {
+    const QString cut = "\n\n(The release notes are longer than this; the rest is not shown.)";
+    QByteArray lines;  // of 79 characters and CR LF: 809 of them fit in 64 KiB
+    for (int i = 0; lines.size() < 200 * 1024; ++i)
+        lines += QByteArray::number(i).rightJustified(79, '-') + "\r\n";
+    const QByteArray smile = "\xF0\x9F\x98\x80";  // one character of two UTF-16 halves
+    struct Case {
+        const char* what;
+        QByteArray changeLog;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"one line of a million characters", QByteArray(1'000'000, 'a'),
+         QString(64 * 1024, 'a') + cut},
+        {"many lines", lines,
+         QString::fromLatin1(lines.left(809 * 81 - 2)).replace("\r\n", "\n") + cut},
+        {"as long as it may be", QByteArray(64 * 1024, 'b'), QString(64 * 1024, 'b')},
+        {"a character across the limit", "a" + smile.repeated(40'000),
+         "a" + QString::fromUtf8(smile.repeated(32'767)) + cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(File("2.1"), c.changeLog);
+        QString shown;
+        OnNextModal<frmSoftwareUpdate>([&](frmSoftwareUpdate* dialog) {
+            shown = Child<QPlainTextEdit>(*dialog, "txtReleaseNotes").toPlainText();
+            Press(dialog, "cmdCancel");
+        });
+        EXPECT_FALSE(Check(false));
+        EXPECT_EQ(shown.size(), c.shown.size());
+        EXPECT_TRUE(shown == c.shown);
+    }
 }
 
 TEST_F(SoftwareUpdateTest, AServerThatDoesNotAnswerAsksWhetherToStopChecking) {

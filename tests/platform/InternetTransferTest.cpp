@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QUrl>
 
 #include <gmock/gmock.h>
 
@@ -114,19 +115,33 @@ TEST(InternetTransfer, EveryHttpStatusCompletesWithItsBody) {
     }
 }
 
-TEST(InternetTransfer, RedirectIsFollowedOnlyWhenAsked) {
+TEST(InternetTransfer, RedirectsAreRepliesAndTheRequestGoesNowhereElse) {
     TestHttpServer server;
-    server.Reply(ScriptedReply()
-                     .WithStatus(302, "Found")
-                     .WithHeader("Location", server.Url("/pellucor/pellucor.inf").toLatin1()));
-    server.Reply(ScriptedReply().WithBody("2.1"));
-    InternetTransfer inet;
-    inet.SetFollowRedirects(true);
-    const Outcome outcome = Transfer(inet, server.Url("/moved"));
-    EXPECT_EQ(outcome.end, icResponseCompleted);
-    EXPECT_EQ(outcome.body, "2.1");
-    ASSERT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(server.Requests()[1].Target, "/pellucor/pellucor.inf");
+    // The same machine under another name: a host the request was never meant for.
+    TestHttpServer elsewhere;
+    const QByteArray location =
+        "http://localhost:" + QByteArray::number(QUrl(elsewhere.BaseUrl()).port()) + "/collect";
+    struct Case {
+        int status;
+        QByteArray reason;
+    };
+    for (const Case& c :
+         {Case{301, "Moved Permanently"}, Case{302, "Found"}, Case{303, "See Other"},
+          Case{307, "Temporary Redirect"}, Case{308, "Permanent Redirect"}}) {
+        SCOPED_TRACE(c.status);
+        server.Reply(
+            ScriptedReply().WithStatus(c.status, c.reason).WithHeader("Location", location));
+        InternetTransfer inet;
+        const Outcome outcome = Transfer(inet, server.Url("/statuses/update.xml"), "POST",
+                                         "status=hi", "Authorization: Basic Ym9iOnB3");
+        EXPECT_EQ(outcome.end, icResponseCompleted);
+        EXPECT_EQ(inet.ResponseInfo(),
+                  QString::number(c.status) + ' ' + QString::fromLatin1(c.reason));
+        EXPECT_EQ(inet.GetHeader("Location"), QString::fromLatin1(location));
+    }
+    EXPECT_EQ(server.Requests().size(), 5u);
+    // Given the time a followed request would take to arrive.
+    EXPECT_FALSE(elsewhere.WaitForRequests(1, 300));
 }
 
 TEST(InternetTransfer, TransportFailuresEndInTheErrorState) {
@@ -177,6 +192,97 @@ TEST(InternetTransfer, ReplyLargerThanTheLimitIsCutOffAndFails) {
     EXPECT_EQ(outcome.end, icError);
     EXPECT_EQ(inet.ResponseCode(), InternetErrorCode::ReplyTooLarge);
     EXPECT_LE(outcome.body.size(), InternetTransfer::MaxReplySize);
+}
+
+TEST(InternetTransfer, HeadsBeyondTheLimitFailWithinTheDeadline) {
+    const QByteArray rest = "Content-Length: 2\r\n\r\nok";
+    const qsizetype endless = 1'000'000'000;  // a few terabytes: the client gives up first
+    struct Case {
+        const char* what;
+        RawReply raw;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"a status line without end",
+         {"HTTP/1.1 200 ", QByteArray(64 * 1024, 'a'), endless, {}},
+         InternetErrorCode::Timeout},
+        {"headers without end",
+         {"HTTP/1.1 200 OK\r\n", "X-Flood: 1\r\n", endless, {}},
+         InternetErrorCode::Timeout},
+        {"a header without end",
+         {"HTTP/1.1 200 OK\r\nX-Big: ", QByteArray(64 * 1024, 'a'), endless, {}},
+         InternetErrorCode::Timeout},
+        {"a long reason",
+         {"HTTP/1.1 404 " + QByteArray(100 * 1024, 'r') + "\r\n" + rest, {}, 0, {}},
+         InternetErrorCode::ReplyTooLarge},
+        {"a long header",
+         {"HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(90 * 1024, 'a') + "\r\n" + rest, {}, 0, {}},
+         InternetErrorCode::ReplyTooLarge},
+        {"headers a little over the limit",
+         {"HTTP/1.1 200 OK\r\n", "X-Some: " + QByteArray(1000, 's') + "\r\n", 66, rest},
+         InternetErrorCode::ReplyTooLarge},
+        // The network library drops headers it does not take, all of them.
+        {"too many headers",
+         {"HTTP/1.1 200 OK\r\n", "X-Flood: 1\r\n", 1000, rest},
+         InternetErrorCode::InvalidServerResponse},
+        {"a header too long to take",
+         {"HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(300 * 1024, 'a') + "\r\n" + rest, {}, 0, {}},
+         InternetErrorCode::InvalidServerResponse},
+    };
+    InternetTransfer inet;
+    inet.SetRequestTimeout(8);  // the head has two seconds of them
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHttpServer server;
+        server.Reply(ScriptedReply().AsRaw(c.raw));
+        const Outcome outcome = Transfer(inet, server.Url("/feed"));
+        EXPECT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(outcome.end, icError);
+        EXPECT_EQ(inet.ResponseCode(), c.code);
+        EXPECT_THAT(inet.ResponseInfo().toStdString(),
+                    HasSubstr(c.code == InternetErrorCode::InvalidServerResponse
+                                  ? "headers could not be read"
+                                  : "status and headers"));
+        EXPECT_TRUE(outcome.body.isEmpty());
+        EXPECT_TRUE(inet.GetHeader().isEmpty());
+        EXPECT_FALSE(inet.StillExecuting());
+    }
+
+    // A head near the limit is a head like any other.
+    TestHttpServer server;
+    server.Reply(ScriptedReply().AsRaw(
+        {"HTTP/1.1 200 OK\r\n", "X-Some: " + QByteArray(1000, 's') + "\r\n", 60, rest}));
+    const Outcome outcome = Transfer(inet, server.Url("/feed"));
+    EXPECT_EQ(outcome.end, icResponseCompleted);
+    EXPECT_EQ(outcome.body, "ok");
+    EXPECT_EQ(inet.GetHeader("X-Some").size(), 60 * 1002 - 2);
+}
+
+TEST(InternetTransfer, TextsKeepTheFirstLineOfAReasonAndNoMoreThanItsLimit) {
+    const QByteArray rest = "\r\nContent-Length: 2\r\n\r\nno";
+    struct Case {
+        QByteArray reason;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Not Found", "404 Not Found"},
+        {"Not Found\rX-Injected: 1", "404 Not Found"},
+        {"Not\x1b[31m Found", "404 Not"},
+        {"Not\tFound", "404 Not\tFound"},
+        {QByteArray(20'000, 'r'), "404 " + QString(InternetTransfer::MaxReasonLength, 'r')},
+        {"", "404"},
+    };
+    TestHttpServer server;
+    InternetTransfer inet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        server.Reply(ScriptedReply().AsRaw({"HTTP/1.1 404 " + c.reason + rest, {}, 0, {}}));
+        const Outcome outcome = Transfer(inet, server.Url("/feed"));
+        EXPECT_EQ(outcome.end, icResponseCompleted);
+        EXPECT_EQ(outcome.body, "no");
+        EXPECT_EQ(inet.ResponseInfo(), c.shown);
+        EXPECT_EQ(inet.GetHeader().section("\r\n", 0, 0), "HTTP/1.1 " + c.shown);
+    }
 }
 
 TEST(InternetTransfer, RequestsThatAreRefusedBeforeSending) {
