@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds a release tree with the benchmarks and runs every one of them.
+# Builds a release tree with the benchmarks and runs every one of them, then measures the
+# running program's own cost (bench/program-cost.sh, about two and a half minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -10,3 +11,5 @@ for b in build/bench/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b" "$@"
 done
+echo "== program cost"
+bench/program-cost.sh build/bench
