@@ -7,10 +7,10 @@
 #include "app/ProgramSettings.h"
 #include "app/frmNotice.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/Twips.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedSoundLog.h"
 
@@ -63,7 +63,7 @@ protected:
     }
 
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_{Start(), 62000};
+    ScopedClock clock_{Start(), 62000};
     ScopedSoundLog sounds_;
     ProgramSettings saved_ = Settings;
     QWidget main_;  // the program's one window

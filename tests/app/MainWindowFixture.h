@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/frmMain.h"
-#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/TabStrip.h"
 #include "support/RegionalSettings.h"
 #include "support/ServiceHosts.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
@@ -128,7 +128,7 @@ protected:
     ScopedEnvironment dataEnvironment_;
     ScopedRegistryStore store_;
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_;
+    ScopedClock clock_;
     ScriptedMessageBoxes boxes_;
     // The update check that start-ups and ticks run reaches no server unless a test names one.
     ServiceHostTable previousHosts_;

@@ -2,10 +2,10 @@
 
 #include "app/frmInfoBox.h"
 
-#include "platform/Random.h"
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
 #include "tests/fixtures/RtfText.h"
+#include "tests/fixtures/ScopedRandom.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
@@ -110,13 +110,13 @@ TEST_F(InfoBox, CloseCaptionDrawnFromTheRandomSource) {
     for (const Case& c :
          {Case{0.0, "Darn!"}, Case{0.19, "Whatever..."}, Case{0.2, "Oh Well"}, Case{0.35, "Dang"},
           Case{0.49, "Bah!"}, Case{0.5, "Close"}, Case{0.999, "Close"}}) {
-        platform::ScopedRandom random([&] { return c.r; });
+        ScopedRandom random([&] { return c.r; });
         WithBox(kLog, 2 + 16, QString(), [&](frmInfoBox* box) {
             EXPECT_EQ(box->cmdClose->text(), QString::fromLatin1(c.caption)) << c.r;
         });
     }
     int draws = 0;
-    platform::ScopedRandom random([&] { return ++draws, 0.0; });
+    ScopedRandom random([&] { return ++draws, 0.0; });
     WithBox(kLog, 2, QString(),
             [](frmInfoBox* box) { EXPECT_EQ(box->cmdClose->text(), QStringLiteral("Close")); });
     EXPECT_EQ(draws, 0);

@@ -11,6 +11,7 @@
 #include "platform/OleDate.h"
 #include "support/RegionalSettings.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <QLabel>
@@ -36,7 +37,7 @@ protected:
     void Receive() { meter_->AddSample(121.3, 0.52, 62.9, platform::Now(), 1000); }
 
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_{Start(), 1000};
+    ScopedClock clock_{Start(), 1000};
     std::shared_ptr<clsKillAWatt> meter_ = std::make_shared<clsKillAWatt>();
     frmCalibrateKillAWatt wizard_;
 };
