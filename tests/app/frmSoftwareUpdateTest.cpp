@@ -35,14 +35,20 @@ void Press(frmSoftwareUpdate* dialog, const char* button) {
     Child<QPushButton>(*dialog, button).click();
 }
 
+// The check's hook for the time its requests may take (never made: only its statics are used).
+struct UpdateCheckTimeout : frmSoftwareUpdate {
+    using frmSoftwareUpdate::RequestTimeout;
+    using frmSoftwareUpdate::SetRequestTimeout;
+};
+
 // The time each request of a check may take, while it lives.
 class ScopedRequestTimeout {
 public:
     explicit ScopedRequestTimeout(int32_t seconds)
-        : previous_(frmSoftwareUpdate::RequestTimeout()) {
-        frmSoftwareUpdate::SetRequestTimeout(seconds);
+        : previous_(UpdateCheckTimeout::RequestTimeout()) {
+        UpdateCheckTimeout::SetRequestTimeout(seconds);
     }
-    ~ScopedRequestTimeout() { frmSoftwareUpdate::SetRequestTimeout(previous_); }
+    ~ScopedRequestTimeout() { UpdateCheckTimeout::SetRequestTimeout(previous_); }
 
 private:
     int32_t previous_;
