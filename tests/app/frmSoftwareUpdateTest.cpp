@@ -9,6 +9,7 @@
 #include "app/modMain.h"
 #include "meters/clsKillAWatt.h"
 #include "support/modVersion.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
 #include "tests/fixtures/StoreFaults.h"
@@ -23,13 +24,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T>
-T& Child(const frmSoftwareUpdate& dialog, const char* name) {
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!child) throw std::runtime_error(std::string("the dialog has no ") + name);
-    return *child;
-}
 
 void Press(frmSoftwareUpdate* dialog, const char* button) {
     Child<QPushButton>(*dialog, button).click();
