@@ -64,7 +64,8 @@ void SizeToText(QLabel* label, int32_t left, double top, int32_t width) {
 }  // namespace
 
 frmNotice::frmNotice()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      tmrScrollForm(this) {
     setObjectName(QStringLiteral("frmNotice"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -130,8 +131,8 @@ void frmNotice::ScrollNotice(const QString& noticeHeader, const QString& noticeT
     if (lblClickText->geometry().right() > linkRight)
         lblClickText->move(std::max(Px(kLabelLeft), linkRight - lblClickText->width()),
                            lblClickText->y());
-    targetHeight_ = static_cast<float>(linkTop + Twips(lblClickText->height()) + 240);
-    shpBorder->setGeometry(0, 0, Px(kWidth), Px(targetHeight_));
+    TargetHeight = static_cast<float>(linkTop + Twips(lblClickText->height()) + 240);
+    shpBorder->setGeometry(0, 0, Px(kWidth), Px(TargetHeight));
 
     tmrScrollForm.setInterval(delay);
     ScrollUp(kSlideStep);
@@ -141,7 +142,7 @@ void frmNotice::ScrollUp(int step) {
     if (step == 0) return;
     show();
     modForm::SetAlwaysOnTop(this, true);
-    SlideTo(targetHeight_, step);
+    SlideTo(TargetHeight, step);
 }
 
 void frmNotice::ScrollDown(int step) {

@@ -56,7 +56,8 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text) {
 
 frmCalibrateKillAWatt::frmCalibrateKillAWatt(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      tmrUpdate(this) {
     setObjectName(QStringLiteral("frmCalibrateKillAWatt"));
     setWindowTitle(QStringLiteral("Calibrate Kill-A-Watt - Step 1 of 3"));
     QFont font(QStringLiteral("Tahoma"));
