@@ -2,6 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
+#include "platform/LineBreak.h"
 #include "platform/MessageBox.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 
 [[noreturn]] void BadSettings(const QString& description) {
     throw ProgramError(PublishError::BadSettings, platform::ProgramTitle(), description);

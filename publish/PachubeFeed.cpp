@@ -2,6 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
+#include "platform/LineBreak.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramError.h"
 #include "publish/HttpChannel.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 const QString kEemlNamespace = QStringLiteral("http://www.eeml.org/xsd/005");
 
 [[noreturn]] void BadSettings(const QString& description) {
