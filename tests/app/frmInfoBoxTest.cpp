@@ -4,12 +4,12 @@
 
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/NextModal.h"
 #include "tests/fixtures/RtfText.h"
 #include "tests/fixtures/ScopedRandom.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -19,35 +19,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-// Runs Action on the next modal dialog of type T as soon as it is open (the box and the
-// dialogs it opens run their own event loops). A dialog that never comes fails the test.
-template <typename T>
-void OnNextModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog && ++*tries < 500) return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog)
-            action(dialog);
-        else if (QWidget* other = QApplication::activeModalWidget())
-            ADD_FAILURE() << "expected another dialog than " << other->metaObject()->className(),
-                other->close();
-        else
-            ADD_FAILURE() << "no dialog came";
-    });
-    timer->start(10);
-}
 
 // Opens the box, runs Action on it while it is open, then closes it.
 void WithBox(const QString& prompt, int16_t style, const QString& title,
