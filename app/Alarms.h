@@ -18,7 +18,8 @@ public:
     explicit Alarms(QWidget* mainWindow);
 
     // Tweets an alarm (When, meter, message, silent). The alarm check calls it while
-    // AlarmsToTwitter is set; until a Twitter client fills it in it is empty and does nothing.
+    // AlarmsToTwitter is set; the main window points it at the online services' Twitter post,
+    // and while it is empty no alarm is tweeted.
     std::function<void(double, const std::shared_ptr<clsKillAWatt>&, const QString&, bool)>
         PostToTwitter;
 

@@ -3,9 +3,9 @@
 #include "app/PowerText.h"
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
+#include "platform/Controls.h"
 #include "platform/ElasticPanel.h"
 #include "platform/FittedLabel.h"
-#include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
 #include "support/NoValue.h"
 #include "support/modFormatting.h"
@@ -29,20 +29,19 @@ const std::array<QString, kHistoryIntervals> kIntervalWords = {
     QStringLiteral("per Minute"), QStringLiteral("per Hour"),  QStringLiteral("per Day"),
     QStringLiteral("per Week"),   QStringLiteral("per Month"), QStringLiteral("per Year")};
 
-int Px(double twips) {
-    return platform::TwipsToPixels(twips);
-}
+using platform::Place;
+using platform::Px;
 
-platform::FittedLabel* NewLabel(QWidget* page, const char* name, const char* text, double points,
-                                int32_t left, int32_t top, int32_t width, int32_t height,
-                                Qt::Alignment alignment) {
+platform::FittedLabel* NewFittedLabel(QWidget* page, const char* name, const char* text,
+                                      double points, int32_t left, int32_t top, int32_t width,
+                                      int32_t height, Qt::Alignment alignment) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(points);
     auto* label = new platform::FittedLabel(QString::fromLatin1(text), font, page);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(alignment);
     if (width > 0) {
-        label->setGeometry(Px(left), Px(top), Px(width), Px(height));
+        Place(label, left, top, width, height);
     } else {
         label->move(Px(left), Px(top));
         label->adjustSize();
@@ -56,7 +55,7 @@ platform::ElasticPanel* NewPicture(QWidget* page, const char* name,
     auto* panel = new platform::ElasticPanel(page);
     panel->setObjectName(QString::fromLatin1(name));
     panel->SetPicture(std::move(picture));
-    panel->setGeometry(Px(left), Px(top), Px(width), Px(height));
+    Place(panel, left, top, width, height);
     return panel;
 }
 
@@ -131,14 +130,14 @@ CurrentConditions CurrentConditionsFor(const clsKillAWatt& meter, DisplayUnit un
 
 CurrentConditionsPage::CurrentConditionsPage(QWidget* page) {
     MainWindowImages::FillPagePictures(pictures_);
-    lblCurrentValue =
-        NewLabel(page, "lblCurrentValue", "$ ---", 27.75, 660, 600, 3015, 735, Qt::AlignCenter);
-    lblCurrentInterval = NewLabel(page, "lblCurrentInterval", "per minute", 12, 660, 1320, 3015,
-                                  315, Qt::AlignCenter);
-    lblCurrentVolts =
-        NewLabel(page, "lblCurrentVolts", "--- Volts", 9.75, 300, 1740, 1815, 255, Qt::AlignCenter);
-    lblCurrentAmps =
-        NewLabel(page, "lblCurrentAmps", "--- Amps", 9.75, 2220, 1740, 1815, 255, Qt::AlignCenter);
+    lblCurrentValue = NewFittedLabel(page, "lblCurrentValue", "$ ---", 27.75, 660, 600, 3015, 735,
+                                     Qt::AlignCenter);
+    lblCurrentInterval = NewFittedLabel(page, "lblCurrentInterval", "per minute", 12, 660, 1320,
+                                        3015, 315, Qt::AlignCenter);
+    lblCurrentVolts = NewFittedLabel(page, "lblCurrentVolts", "--- Volts", 9.75, 300, 1740, 1815,
+                                     255, Qt::AlignCenter);
+    lblCurrentAmps = NewFittedLabel(page, "lblCurrentAmps", "--- Amps", 9.75, 2220, 1740, 1815, 255,
+                                    Qt::AlignCenter);
     picAlarm = NewPicture(page, "picAlarm", pictures_.ListImages(QStringLiteral("ALARM")), 60, 720,
                           495, 495);
     picMeter = NewPicture(page, "picMeter", pictures_.ListImages(QStringLiteral("METER")),
@@ -146,8 +145,8 @@ CurrentConditionsPage::CurrentConditionsPage(QWidget* page) {
     picIndicator =
         NewPicture(page, "picIndicator", pictures_.ListImages(QStringLiteral("INDICATOR")),
                    kMeterLeft - 60, 2130, 135, 75);
-    lblMin = NewLabel(page, "lblMin", "0 W", 6.75, 60, 2415, 0, 0, Qt::AlignLeft);
-    lblMax = NewLabel(page, "lblMax", "--- W", 6.75, 3600, 2415, 840, 180, Qt::AlignLeft);
+    lblMin = NewFittedLabel(page, "lblMin", "0 W", 6.75, 60, 2415, 0, 0, Qt::AlignLeft);
+    lblMax = NewFittedLabel(page, "lblMax", "--- W", 6.75, 3600, 2415, 840, 180, Qt::AlignLeft);
     picAlarm->hide();
     picIndicator->hide();
 }

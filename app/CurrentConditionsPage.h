@@ -44,6 +44,10 @@ public:
     // Rewrites the page from the meter; with no meter the page keeps what it shows.
     void UpdateCurrentConditions(const clsKillAWatt* meter, int32_t unit, int32_t interval);
 
+private:
+    // The page's controls are the main window's own: it connects their events to its handlers.
+    friend class frmMain;
+
     // Every text of the page shows whole in its designed place, in a smaller size when it must.
     platform::FittedLabel* lblCurrentValue;
     platform::FittedLabel* lblCurrentInterval;
@@ -55,6 +59,5 @@ public:
     platform::FittedLabel* lblMin;
     platform::FittedLabel* lblMax;
 
-private:
     platform::ImageList pictures_;
 };

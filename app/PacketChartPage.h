@@ -16,5 +16,6 @@ public:
     // they are and rewrites only the header. With no meter nothing changes.
     void UpdatePacketChart(const clsKillAWatt* meter);
 
+private:
     platform::Chart* chtPacket;
 };

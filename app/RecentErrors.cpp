@@ -1,13 +1,10 @@
 #include "RecentErrors.h"
 
+#include "platform/LineBreak.h"
 #include "support/modFormatting.h"
 #include "support/modString.h"
 
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-}  // namespace
+using platform::kCrLf;
 
 void RecentErrors::Append(double when, const QString& message) {
     if (entries_.size() >= kKept) {

@@ -44,11 +44,14 @@ public:
     // names a slot no longer shown, is answered (empty when there is none) and forgotten.
     QString EndMouseOver();
 
+private:
+    // The page's controls are the main window's own: it connects their events to its handlers.
+    friend class frmMain;
+
+    void HideMarkers();
+
     platform::ElasticPanel* elaRecentHeader;
     platform::Chart* chtRecent;
-
-private:
-    void HideMarkers();
 
     // The last text given for the status bar.
     QString mouseOverText_;

@@ -26,5 +26,6 @@ public:
     // Rewrites the value column from the meter; with no meter the grid keeps its texts.
     void UpdateTotalsGrid(const clsKillAWatt* meter, int32_t unit);
 
+private:
     QTableWidget* flxTotals;
 };

@@ -15,6 +15,7 @@
 #include "platform/Chart.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
+#include "platform/Controls.h"
 #include "platform/ElasticPanel.h"
 #include "platform/InternetTransfer.h"
 #include "platform/MessageBox.h"
@@ -22,7 +23,6 @@
 #include "platform/Registry.h"
 #include "platform/StatusBar.h"
 #include "platform/TabStrip.h"
-#include "platform/Twips.h"
 #include "resources/MainWindowImages.h"
 #include "support/StripSlide.h"
 #include "support/modDate.h"
@@ -75,13 +75,8 @@ QString StoreUnreadable(long error) {
                "they are stored.");
 }
 
-int Px(double twips) {
-    return platform::TwipsToPixels(twips);
-}
-
-void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height) {
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
+using platform::Place;
+using platform::Px;
 
 // Restores Busy and the timer whatever happens inside the tick; a window unloaded meanwhile
 // gets no further tick.

@@ -1,5 +1,6 @@
 #include "app/frmNotice.h"
 
+#include "platform/Controls.h"
 #include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "support/modForm.h"
@@ -27,22 +28,22 @@ constexpr int kSlideStep = 5;  // twips per millisecond of a slide
 const QColor kLinkBlue(0, 0, 255);
 const QColor kLinkRed(255, 0, 0);
 
+using platform::Px;
+
 double Twips(int pixels) {
     return platform::PixelsToTwips(pixels);
 }
-int Px(double twips) {
-    return platform::TwipsToPixels(twips);
-}
 
-QLabel* NewLabel(QWidget* parent, const char* name, const char* text, bool bold, bool wrap) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
+// The notice's texts stand on the information background, and the pointer's moves over them
+// hold or release the notice.
+QLabel* NewNoticeLabel(QWidget* parent, const QString& name, const QString& text, bool bold,
+                       bool wrap) {
+    QLabel* label = platform::NewLabel(parent, name, text);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
     font.setBold(bold);
     label->setFont(font);
     label->setWordWrap(wrap);
-    label->setTextFormat(Qt::PlainText);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
@@ -64,7 +65,8 @@ void SizeToText(QLabel* label, int32_t left, double top, int32_t width) {
 }  // namespace
 
 frmNotice::frmNotice()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      tmrScrollForm(this) {
     setObjectName(QStringLiteral("frmNotice"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -73,11 +75,14 @@ frmNotice::frmNotice()
     shpBorder->setObjectName(QStringLiteral("shpBorder"));
     shpBorder->setFrameShape(QFrame::Box);
     shpBorder->setAutoFillBackground(true);
-    shpBorder->setGeometry(0, 0, Px(kWidth), Px(2700));
+    platform::Place(shpBorder, 0, 0, kWidth, 2700);
     shpBorder->setMouseTracking(true);
-    lblNoticeHeader = NewLabel(this, "lblNoticeHeader", "Notice Header", true, true);
-    lblNoticeText = NewLabel(this, "lblNoticeText", "Notice text will go here...", false, true);
-    lblClickText = NewLabel(this, "lblClickText", "Click Text", true, false);
+    lblNoticeHeader = NewNoticeLabel(this, QStringLiteral("lblNoticeHeader"),
+                                     QStringLiteral("Notice Header"), true, true);
+    lblNoticeText = NewNoticeLabel(this, QStringLiteral("lblNoticeText"),
+                                   QStringLiteral("Notice text will go here..."), false, true);
+    lblClickText = NewNoticeLabel(this, QStringLiteral("lblClickText"),
+                                  QStringLiteral("Click Text"), true, false);
     QFont link = lblClickText->font();
     link.setUnderline(true);
     lblClickText->setFont(link);
@@ -130,8 +135,8 @@ void frmNotice::ScrollNotice(const QString& noticeHeader, const QString& noticeT
     if (lblClickText->geometry().right() > linkRight)
         lblClickText->move(std::max(Px(kLabelLeft), linkRight - lblClickText->width()),
                            lblClickText->y());
-    targetHeight_ = static_cast<float>(linkTop + Twips(lblClickText->height()) + 240);
-    shpBorder->setGeometry(0, 0, Px(kWidth), Px(targetHeight_));
+    TargetHeight = static_cast<float>(linkTop + Twips(lblClickText->height()) + 240);
+    platform::Place(shpBorder, 0, 0, kWidth, TargetHeight);
 
     tmrScrollForm.setInterval(delay);
     ScrollUp(kSlideStep);
@@ -141,7 +146,7 @@ void frmNotice::ScrollUp(int step) {
     if (step == 0) return;
     show();
     modForm::SetAlwaysOnTop(this, true);
-    SlideTo(targetHeight_, step);
+    SlideTo(TargetHeight, step);
 }
 
 void frmNotice::ScrollDown(int step) {
@@ -178,7 +183,7 @@ void frmNotice::Unload() {
 }
 
 void frmNotice::Place() {
-    setGeometry(Px(left_), Px(top_), Px(kWidth), Px(height_));
+    platform::Place(this, left_, top_, kWidth, height_);
 }
 
 void frmNotice::SetLinkColor(const QColor& color) {

@@ -29,15 +29,6 @@ public:
                       const QString& clickText, const QString& clickURL, const QColor& background,
                       int32_t delay, QWidget* parent);
 
-    // The height (twips) the notice grows to.
-    float TargetHeight() const { return targetHeight_; }
-
-    QFrame* shpBorder;
-    QLabel* lblNoticeHeader;
-    QLabel* lblNoticeText;
-    QLabel* lblClickText;
-    QTimer tmrScrollForm;
-
 public slots:
     void lblClickText_Click();
     void tmrScrollForm_Timer();
@@ -60,7 +51,14 @@ private:
     // The pointer is over the background or the body text: the notice may go.
     void PointerOffLink();
 
-    float targetHeight_ = 0;
+    QFrame* shpBorder;
+    QLabel* lblNoticeHeader;
+    QLabel* lblNoticeText;
+    QLabel* lblClickText;
+    QTimer tmrScrollForm;
+
+    // The height (twips) the notice grows to.
+    float TargetHeight = 0;
     QPointer<QWidget> parent_;
     double left_ = 0, top_ = 0, height_ = 0;
     // The slide runs on the event loop's animation timer, so that ticks, serial input and

@@ -2,6 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "platform/App.h"
+#include "platform/Controls.h"
 #include "platform/ElasticPanel.h"
 #include "platform/InternetTransfer.h"
 #include "platform/ProgramError.h"
@@ -33,23 +34,12 @@ int32_t& Timeout() {
     return seconds;
 }
 
-void Place(QWidget* w, int left, int top, int width, int height) {
-    using platform::TwipsToPixels;
-    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-                   TwipsToPixels(height));
-}
+using platform::NewButton;
+using platform::Place;
 
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-// What a server sends is shown as it is, never read as markup.
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, bool bold) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
+// The dialog's texts wrap within their places.
+QLabel* NewWrappedLabel(QWidget* parent, const QString& name, const QString& text, bool bold) {
+    QLabel* label = platform::NewLabel(parent, name, text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (bold) {
@@ -118,19 +108,22 @@ frmSoftwareUpdate::frmSoftwareUpdate()
     picAppIcon->setObjectName(QStringLiteral("picAppIcon"));
     picAppIcon->SetPicture(MainWindowImages::LoadPicture(QStringLiteral("PROGRAM")));
     Place(picAppIcon, 240, 240, 975, 975);
-    lblTitle = NewLabel(this, "lblTitle",
+    lblTitle =
+        NewWrappedLabel(this, QStringLiteral("lblTitle"),
                         QStringLiteral("A new version of App.ProductName is available!"), true);
     QFont titleFont = lblTitle->font();
     titleFont.setPointSize(9);
     lblTitle->setFont(titleFont);
     Place(lblTitle, 1440, 240, 5835, 285);
-    lblMessage = NewLabel(this, "lblMessage",
-                          QStringLiteral("App.ProductName App.ReleaseVersion is now available - "
-                                         "you have App.CurrentVersion. Would you like to "
-                                         "download the new version now?"),
-                          false);
+    lblMessage =
+        NewWrappedLabel(this, QStringLiteral("lblMessage"),
+                        QStringLiteral("App.ProductName App.ReleaseVersion is now available - "
+                                       "you have App.CurrentVersion. Would you like to "
+                                       "download the new version now?"),
+                        false);
     Place(lblMessage, 1440, 600, 5835, 435);
-    Label2 = NewLabel(this, "Label2", QStringLiteral("Release Notes:"), true);
+    Label2 =
+        NewWrappedLabel(this, QStringLiteral("Label2"), QStringLiteral("Release Notes:"), true);
     Place(Label2, 1440, 1140, 5835, 255);
     txtReleaseNotes = new QPlainTextEdit(this);
     txtReleaseNotes->setObjectName(QStringLiteral("txtReleaseNotes"));
@@ -140,11 +133,12 @@ frmSoftwareUpdate::frmSoftwareUpdate()
     // with the square of a line's length, and a change log may be one long line.
     txtReleaseNotes->setWordWrapMode(QTextOption::WordWrap);
     Place(txtReleaseNotes, 1440, 1440, 5835, 2835);
-    cmdSkipThisVersion = NewButton(this, "cmdSkipThisVersion", QStringLiteral("Skip This Version"));
+    cmdSkipThisVersion =
+        NewButton(this, QStringLiteral("cmdSkipThisVersion"), QStringLiteral("Skip This Version"));
     Place(cmdSkipThisVersion, 1440, 4440, 1635, 315);
-    cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("Remind Me Later"));
+    cmdCancel = NewButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Remind Me Later"));
     Place(cmdCancel, 3900, 4440, 1635, 315);
-    cmdOK = NewButton(this, "cmdOK", QStringLiteral("Download Update"));
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("Download Update"));
     Place(cmdOK, 5640, 4440, 1635, 315);
     cmdOK->setDefault(true);
     setTabOrder(cmdSkipThisVersion, cmdCancel);

@@ -33,7 +33,9 @@ public:
     // The address of the update-information file on the maker's server.
     static QString UpdateInformationURL();
 
-    // The seconds each request of a check may take: 60 unless set.
+protected:
+    // The seconds each request of a check may take: 60 unless set. Only a test waits less, to
+    // meet a server that does not answer.
     static int32_t RequestTimeout();
     static void SetRequestTimeout(int32_t seconds);
 

@@ -5,6 +5,7 @@
 #include "meters/clsXBee.h"
 #include "platform/Clock.h"
 #include "platform/OleDate.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tools/xbee-sim/FrameEncoder.h"
 
 #include <QByteArray>
@@ -34,12 +35,12 @@ QByteArray KillAWattFrame(int address) {
 
 // The clock that the program reads, or a test clock that moves two seconds a frame, as a
 // meter's radio sends them.
-void ChooseClock(std::optional<platform::ScopedClock>& clock, bool testClock) {
+void ChooseClock(std::optional<ScopedClock>& clock, bool testClock) {
     if (testClock) clock.emplace(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
 }
 
 void BM_ParseAndProcessFrame(benchmark::State& state, bool testClock) {
-    std::optional<platform::ScopedClock> clock;
+    std::optional<ScopedClock> clock;
     ChooseClock(clock, testClock);
     const QByteArray frame = KillAWattFrame(1);
     clsXBee parser;
@@ -61,7 +62,7 @@ BENCHMARK_CAPTURE(BM_ParseAndProcessFrame, test_clock, true);
 // A receiver's stream of one I/O-sample frame over and over, read in 4 KiB chunks, so that
 // frames are split across chunks anywhere: the parser alone, every frame decoded.
 void BM_ParseFrameStreamIn4KiBChunks(benchmark::State& state, bool testClock) {
-    std::optional<platform::ScopedClock> clock;
+    std::optional<ScopedClock> clock;
     ChooseClock(clock, testClock);
     constexpr qsizetype kChunk = 4096;
     const QByteArray frame = KillAWattFrame(1);

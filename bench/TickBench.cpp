@@ -3,10 +3,10 @@
 // offscreen platform with a real store in a temporary folder.
 #include "app/frmMain.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@ namespace {
 
 void BM_TickWithFiftyMeters(benchmark::State& state) {
     ScopedRegistryStore store;
-    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
+    ScopedClock clock(platform::DateSerial(2024, 3, 5) + 0.5, 1000);
     if (!modRegistry::SaveSetting("Pellucor", "Settings", "DemoMode", "True") ||
         !modRegistry::SaveSetting("Pellucor", "Settings", "AutoUpdate", "False")) {
         state.SkipWithError("the store refused the settings");

@@ -1,8 +1,8 @@
 #include "meters/frmCalibrateKillAWatt.h"
 
 #include "meters/clsKillAWatt.h"
+#include "platform/Controls.h"
 #include "platform/ElasticPanel.h"
-#include "platform/Twips.h"
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
 #include "support/StoredText.h"
@@ -33,9 +33,9 @@ const char* const kInstructions[kSteps] = {
     "measurement displayed here to match, as closely as possible, the power displayed on the "
     "Kill-A-Watt's LCD panel."};
 
-int Px(double twips) {
-    return platform::TwipsToPixels(twips);
-}
+using platform::NewLabel;
+using platform::Place;
+using platform::Px;
 
 // The general number text: up to 15 significant digits, the locale's decimal symbol.
 QString GeneralNumber(double value) {
@@ -46,17 +46,12 @@ QString Reading(double value, const char* unit) {
     return modFormatting::FormatNumberAuto(value, 1) + QLatin1Char(' ') + QString::fromLatin1(unit);
 }
 
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 }  // namespace
 
 frmCalibrateKillAWatt::frmCalibrateKillAWatt(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      tmrUpdate(this) {
     setObjectName(QStringLiteral("frmCalibrateKillAWatt"));
     setWindowTitle(QStringLiteral("Calibrate Kill-A-Watt - Step 1 of 3"));
     QFont font(QStringLiteral("Tahoma"));
@@ -69,18 +64,18 @@ frmCalibrateKillAWatt::frmCalibrateKillAWatt(QWidget* parent)
     bold.setBold(true);
     bold.setPointSizeF(9.75);
     lblName->setFont(bold);
-    lblName->setGeometry(Px(120), Px(120), Px(kStepWidth), Px(300));
+    Place(lblName, 120, 120, kStepWidth, 300);
 
     elaFrame = new platform::ElasticPanel(this);
     elaFrame->setObjectName(QStringLiteral("elaFrame"));
     elaFrame->setFrameShape(QFrame::StyledPanel);
-    elaFrame->setGeometry(Px(60), Px(480), Px(kStepWidth + 120), Px(kStepHeight + 120));
+    Place(elaFrame, 60, 480, kStepWidth + 120, kStepHeight + 120);
     elaWindow = new platform::ElasticPanel(elaFrame);
     elaWindow->setObjectName(QStringLiteral("elaWindow"));
-    elaWindow->setGeometry(Px(60), Px(60), Px(kStepWidth), Px(kStepHeight));
+    Place(elaWindow, 60, 60, kStepWidth, kStepHeight);
     elaScroller = new platform::ElasticPanel(elaWindow);
     elaScroller->setObjectName(QStringLiteral("elaScroller"));
-    elaScroller->setGeometry(0, 0, Px(kStepWidth * kSteps), Px(kStepHeight));
+    Place(elaScroller, 0, 0, kStepWidth * kSteps, kStepHeight);
     elaScroller->SetLeft(0);
 
     const std::array<QString, kSteps> readouts = {"--- Volts", "--- Amps", "--- Watts"};
@@ -97,20 +92,20 @@ frmCalibrateKillAWatt::frmCalibrateKillAWatt(QWidget* parent)
     for (int k = 0; k < kSteps; ++k) {
         auto* step = new platform::ElasticPanel(elaScroller);
         step->setObjectName(QStringLiteral("elaStep_%1").arg(k));
-        step->setGeometry(Px(k * kStepWidth), 0, Px(kStepWidth), Px(kStepHeight));
+        Place(step, k * kStepWidth, 0, kStepWidth, kStepHeight);
         lblInstructions[k] = NewLabel(step, QStringLiteral("lblInstructions_%1").arg(k),
                                       QString::fromLatin1(kInstructions[k]));
         lblInstructions[k]->setWordWrap(true);
         lblInstructions[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        lblInstructions[k]->setGeometry(Px(120), Px(60), Px(3720), Px(1320));
+        Place(lblInstructions[k], 120, 60, 3720, 1320);
         readout[k] = NewLabel(step, readoutNames[k], readouts[k]);
         readout[k]->setFont(large);
         readout[k]->setAlignment(Qt::AlignCenter);
-        readout[k]->setGeometry(Px(120), Px(1440), Px(3720), Px(480));
+        Place(readout[k], 120, 1440, 3720, 480);
         value[k] = NewLabel(step, valueNames[k], QString());
         value[k]->setAlignment(Qt::AlignCenter);
         value[k]->setForegroundRole(QPalette::PlaceholderText);
-        value[k]->setGeometry(Px(120), Px(1980), Px(3720), Px(300));
+        Place(value[k], 120, 1980, 3720, 300);
         // -100 at the top end: the up arrow raises the reading.
         bar[k] = new QScrollBar(Qt::Vertical, step);
         bar[k]->setObjectName(barNames[k]);
@@ -118,7 +113,7 @@ frmCalibrateKillAWatt::frmCalibrateKillAWatt(QWidget* parent)
         bar[k]->setSingleStep(1);
         bar[k]->setPageStep(1);
         bar[k]->setValue(0);
-        bar[k]->setGeometry(Px(3960), Px(60), Px(300), Px(kStepHeight - 120));
+        Place(bar[k], 3960, 60, 300, kStepHeight - 120);
     }
     lblVolts = readout[0];
     lblAmps = readout[1];
@@ -137,10 +132,10 @@ frmCalibrateKillAWatt::frmCalibrateKillAWatt(QWidget* parent)
             &frmCalibrateKillAWatt::scrCurrentScaler_Change);
 
     const auto button = [this](const char* name, const char* caption, int32_t left) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton* b =
+            platform::NewButton(this, QString::fromLatin1(name), QString::fromLatin1(caption));
         b->setAutoDefault(false);
-        b->setGeometry(Px(left), Px(kStepHeight + 720), Px(1215), Px(375));
+        Place(b, left, kStepHeight + 720, 1215, 375);
         return b;
     };
     cmdCancel = button("cmdCancel", "Cancel", 60);

@@ -31,6 +31,24 @@ public:
     // holds the meter weakly: a meter removed meanwhile is left alone.
     void KillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
 
+public slots:
+    void cmdBack_Click();
+    void cmdNext_Click();
+    void cmdCancel_Click();
+    void scrVoltageScaler_Change();
+    void scrCurrentOffset_Change();
+    void scrCurrentScaler_Change();
+    void tmrUpdate_Timer();
+    // The title bar's close box: the calibration stays as adjusted.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int16_t GetStep() const;
+    void SetStep(int16_t& step);
+
     QLabel* lblName;
     platform::ElasticPanel* elaFrame;
     platform::ElasticPanel* elaWindow;
@@ -49,24 +67,6 @@ public:
     QPushButton* cmdBack;
     QPushButton* cmdNext;
     QTimer tmrUpdate;
-
-public slots:
-    void cmdBack_Click();
-    void cmdNext_Click();
-    void cmdCancel_Click();
-    void scrVoltageScaler_Change();
-    void scrCurrentOffset_Change();
-    void scrCurrentScaler_Change();
-    void tmrUpdate_Timer();
-    // The title bar's close box: the calibration stays as adjusted.
-    void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    int16_t GetStep() const;
-    void SetStep(int16_t& step);
 
     std::weak_ptr<clsKillAWatt> meter_;
     bool cancelled_ = false;

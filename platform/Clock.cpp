@@ -3,11 +3,12 @@
 #include "OleDate.h"
 
 #include <ctime>
+#include <utility>
 
 namespace platform {
 namespace {
 
-ScopedClock* g_override = nullptr;
+ClockSource* g_source = nullptr;
 
 constexpr int64_t kSecondsPerDay = 86'400;
 constexpr int64_t kUnixEpochDay = 25'569;  // 1970-01-01 as a day count since 1899-12-30
@@ -44,11 +45,7 @@ void LocalTimeCache::Refresh(int64_t utcSeconds) {
 }
 
 double Now() {
-    if (g_override) {
-        const double value = g_override->now_;
-        if (g_override->step_ != 0) g_override->Advance(g_override->step_);
-        return value;
-    }
+    if (g_source) return g_source->Now();
     // One cache per thread, so that no reader sees another's half-written span.
     thread_local LocalTimeCache cache;
     timespec ts{};
@@ -57,7 +54,7 @@ double Now() {
 }
 
 int32_t GetTickCount() {
-    if (g_override) return g_override->tick_;
+    if (g_source) return g_source->GetTickCount();
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     const uint64_t ms =
@@ -65,27 +62,8 @@ int32_t GetTickCount() {
     return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
 
-ScopedClock::ScopedClock(double now, int32_t tick) : now_(now), tick_(tick), previous_(g_override) {
-    g_override = this;
-}
-
-ScopedClock::~ScopedClock() {
-    g_override = previous_;
-}
-
-void ScopedClock::Set(double now, int32_t tick) {
-    now_ = now;
-    tick_ = tick;
-}
-
-void ScopedClock::Advance(int64_t milliseconds) {
-    now_ = FromMilliseconds(ToMilliseconds(now_) + milliseconds);
-    tick_ =
-        static_cast<int32_t>(static_cast<uint32_t>(tick_) + static_cast<uint32_t>(milliseconds));
-}
-
-void ScopedClock::SetStepPerRead(int64_t milliseconds) {
-    step_ = milliseconds;
+ClockSource* SetClockSource(ClockSource* source) {
+    return std::exchange(g_source, source);
 }
 
 }  // namespace platform

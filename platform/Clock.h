@@ -29,30 +29,14 @@ private:
     int64_t validUntil_ = 0;  // the span [validFrom_, validUntil_) starts empty
 };
 
-// Replaces the clock while it lives, for tests. The replacement starts fixed; Advance moves
-// the date-time and the tick count together, and a step set with SetStepPerRead advances both
-// after every read of Now(), so a loop that reads the clock sees time passing.
-class ScopedClock {
+// A clock in place of the system's, for tests: while one is set, Now() and GetTickCount()
+// read it. SetClockSource returns the source set before; nullptr reads the system's clocks.
+class ClockSource {
 public:
-    ScopedClock(double now, int32_t tick);
-    ~ScopedClock();
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-
-    void Set(double now, int32_t tick);
-    void Advance(int64_t milliseconds);
-    void SetStepPerRead(int64_t milliseconds);
-
-    double now() const { return now_; }
-    int32_t tick() const { return tick_; }
-
-private:
-    friend double Now();
-    friend int32_t GetTickCount();
-    double now_;
-    int32_t tick_;
-    int64_t step_ = 0;
-    ScopedClock* previous_;
+    virtual ~ClockSource() = default;
+    virtual double Now() = 0;
+    virtual int32_t GetTickCount() = 0;
 };
+ClockSource* SetClockSource(ClockSource* source);
 
 }  // namespace platform

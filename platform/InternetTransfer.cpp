@@ -1,5 +1,6 @@
 #include "InternetTransfer.h"
 
+#include "platform/LineBreak.h"
 #include "platform/ProgramError.h"
 
 #include <QEventLoop>
@@ -19,7 +20,6 @@ namespace platform {
 namespace {
 
 constexpr int32_t kLargestChunk = 1024;
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The characters of a header name (a token of HTTP).
 bool IsHeaderName(const QString& name) {

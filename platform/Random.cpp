@@ -5,22 +5,22 @@
 
 namespace platform {
 namespace {
-ScopedRandom* g_override = nullptr;
+
+RandomSource& Source() {
+    static RandomSource source;
+    return source;
 }
 
+}  // namespace
+
 double Rnd() {
-    if (g_override) return g_override->source_();
+    if (Source()) return Source()();
     static std::mt19937_64 engine{std::random_device{}()};
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
-ScopedRandom::ScopedRandom(std::function<double()> source)
-    : source_(std::move(source)), previous_(g_override) {
-    g_override = this;
-}
-
-ScopedRandom::~ScopedRandom() {
-    g_override = previous_;
+RandomSource SetRandomSource(RandomSource source) {
+    return std::exchange(Source(), std::move(source));
 }
 
 }  // namespace platform

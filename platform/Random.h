@@ -7,18 +7,9 @@ namespace platform {
 // A uniform random number in [0, 1), like the classic runtime's Rnd.
 double Rnd();
 
-// Replaces the random source while it lives, for tests.
-class ScopedRandom {
-public:
-    explicit ScopedRandom(std::function<double()> source);
-    ~ScopedRandom();
-    ScopedRandom(const ScopedRandom&) = delete;
-    ScopedRandom& operator=(const ScopedRandom&) = delete;
-
-private:
-    friend double Rnd();
-    std::function<double()> source_;
-    ScopedRandom* previous_;
-};
+// For tests: while a source is set, Rnd() returns what it gives; an empty source draws from
+// the system's generator again. Returns the source set before.
+using RandomSource = std::function<double()>;
+RandomSource SetRandomSource(RandomSource source);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
+#include "platform/LineBreak.h"
 #include "platform/ProgramError.h"
 #include "publish/CSVRecord.h"
 #include "publish/PublishHost.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 
 using Meters = std::vector<std::shared_ptr<clsKillAWatt>>;
 

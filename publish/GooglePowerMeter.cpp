@@ -2,7 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/MessageBox.h"
+#include "platform/LineBreak.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
 #include "publish/HttpChannel.h"
@@ -21,11 +21,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-[[noreturn]] void BadSettings(const QString& description) {
-    throw ProgramError(PublishError::BadSettings, platform::ProgramTitle(), description);
-}
+using platform::kCrLf;
 
 // The Total's energy over the interval in kWh: its watt-hours as text with up to 15
 // significant digits, read back and divided by 1000.
@@ -46,13 +42,14 @@ bool GooglePowerMeter::PostToPowerMeter(double when, bool, bool silent) {
         QStringLiteral("Google PowerMeter: Updated "), QStringLiteral(" - "), {}};
     return road_.Run(channel_, wording, when, silent, [&] {
         const std::optional<AuthInfo> auth = ParseAuthInfo(Settings.PowerMeterAuthInfo);
-        if (!auth) BadSettings(QStringLiteral("Invalid Google PowerMeter authentication info"));
+        if (!auth)
+            RaiseBadSettings(QStringLiteral("Invalid Google PowerMeter authentication info"));
         const int32_t interval = Settings.PowerMeterInterval;
         const double end = modTimeZone::LocalToUTC(when, modTimeZone::GetLocalTimeZone().get());
         const double start = modDate::DateAddEx(QStringLiteral("s"), -interval, end);
         const double kwh = IntervalEnergy(*host_.TotalKillAWatt(), interval);
         if (kwh == NoValue)
-            BadSettings(
+            RaiseBadSettings(
                 QStringLiteral("No measurement of the Total over the Google PowerMeter "
                                "interval"));
         road_.Secrets().Remember(auth->Token);

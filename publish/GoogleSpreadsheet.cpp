@@ -3,6 +3,7 @@
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/App.h"
+#include "platform/LineBreak.h"
 #include "platform/ProgramError.h"
 #include "publish/ClientLogin.h"
 #include "publish/HttpChannel.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 const QString kAtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
 const QString kGsxNamespace =
     QStringLiteral("http://schemas.google.com/spreadsheets/2006/extended");

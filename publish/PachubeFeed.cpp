@@ -2,7 +2,7 @@
 
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/MessageBox.h"
+#include "platform/LineBreak.h"
 #include "platform/ProgramError.h"
 #include "publish/HttpChannel.h"
 #include "publish/PostRoad.h"
@@ -14,12 +14,8 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 const QString kEemlNamespace = QStringLiteral("http://www.eeml.org/xsd/005");
-
-[[noreturn]] void BadSettings(const QString& description) {
-    throw ProgramError(PublishError::BadSettings, platform::ProgramTitle(), description);
-}
 
 }  // namespace
 
@@ -30,9 +26,9 @@ bool PachubeFeed::PostToPachube(double when, bool useAverage, bool silent) {
     const PostWording wording{QStringLiteral("Pachube: Updated "), QStringLiteral(" >> "), {}};
     return road_.Run(channel_, wording, when, silent, [&] {
         if (Settings.PachubeFeedURL.trimmed().isEmpty())
-            BadSettings(QStringLiteral("Invalid Pachube feed"));
+            RaiseBadSettings(QStringLiteral("Invalid Pachube feed"));
         if (Settings.PachubeAPIKey.trimmed().isEmpty())
-            BadSettings(QStringLiteral("Invalid Pachube API Key"));
+            RaiseBadSettings(QStringLiteral("Invalid Pachube API Key"));
         road_.Secrets().Remember(Settings.PachubeAPIKey);
         channel_.Send(FeedAddress(Settings.PachubeFeedURL, Settings.PachubeAPIKey),
                       QStringLiteral("PUT"), BuildEEML(host_.KillAWatts(), useAverage),

@@ -1,10 +1,15 @@
 #include "PostRoad.h"
 
+#include "platform/MessageBox.h"
 #include "platform/ProgramError.h"
 #include "publish/HttpChannel.h"
 #include "publish/PublishHost.h"
 #include "publish/TimerPause.h"
 #include "support/modFormatting.h"
+
+void RaiseBadSettings(const QString& description) {
+    throw ProgramError(PublishError::BadSettings, platform::ProgramTitle(), description);
+}
 
 namespace PostReport {
 

@@ -19,6 +19,9 @@ inline constexpr int BadResponse = 60000;
 inline constexpr int BadSettings = 60001;
 }  // namespace PublishError
 
+// Raises BadSettings in the program's name: the service's settings cannot make a post.
+[[noreturn]] void RaiseBadSettings(const QString& description);
+
 // How a service words the outcome of its post.
 struct PostWording {
     QString SuccessPrefix;                               // "Pachube: Updated "

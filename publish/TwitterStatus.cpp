@@ -3,7 +3,6 @@
 #include "app/PowerText.h"
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/MessageBox.h"
 #include "platform/ProgramError.h"
 #include "publish/HttpChannel.h"
 #include "publish/LoginPrompt.h"

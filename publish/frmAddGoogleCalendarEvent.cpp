@@ -1,6 +1,7 @@
 #include "frmAddGoogleCalendarEvent.h"
 
 #include "platform/Clock.h"
+#include "platform/LineBreak.h"
 #include "platform/MessageBox.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
@@ -31,7 +32,7 @@ using platform::vbOKOnly;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 const QString kAtomNamespace = QStringLiteral("http://www.w3.org/2005/Atom");
 const QString kGdNamespace = QStringLiteral("http://schemas.google.com/g/2005");
 // The reply's headers a failure box shows at most, in characters.

@@ -40,6 +40,16 @@ public:
 
     void Inet1_StateChanged(int16_t state);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void PostEvent();
+    // Sends the request and waits for its end; false after a transport failure, a cancel
+    // included.
+    bool Request(const QString& url, const QString& body, const QString& headers);
+    void ShowFailed(const QString& headers);
+
     QLineEdit* txtEmailAddress;
     QLineEdit* txtPassword;
     QLineEdit* txtYourName;
@@ -52,16 +62,6 @@ public:
     QPushButton* cmdAdd;
     QPushButton* cmdCancel;
     platform::InternetTransfer Inet1;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void PostEvent();
-    // Sends the request and waits for its end; false after a transport failure, a cancel
-    // included.
-    bool Request(const QString& url, const QString& body, const QString& headers);
-    void ShowFailed(const QString& headers);
 
     bool failed_ = false;
     bool adding_ = false;   // inside AddCalendarEvent

@@ -7,18 +7,21 @@
 #include "app/ProgramSettings.h"
 #include "app/frmNotice.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/Twips.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/Child.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedSoundLog.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -33,9 +36,21 @@ std::vector<frmNotice*> Notices() {
     return notices;
 }
 
+// The notice's controls, found by name.
+QLabel& Label(const frmNotice& notice, const char* name) {
+    return Child<QLabel>(notice, name);
+}
+QTimer& ScrollTimer(const frmNotice& notice) {
+    return Child<QTimer>(notice, "tmrScrollForm");
+}
+// The height (twips) the notice grows to: its border is drawn that high.
+double TargetHeight(const frmNotice& notice) {
+    return platform::PixelsToTwips(Child<QFrame>(notice, "shpBorder").height());
+}
+
 // Runs the event loop until the notice has slid up and its display time runs.
 void WaitUntilUp(const frmNotice* notice) {
-    ASSERT_TRUE(QTest::qWaitFor([notice] { return notice->tmrScrollForm.isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([notice] { return ScrollTimer(*notice).isActive(); }, 5000));
 }
 
 // Ends every notice at once, so that none counts as a window in the next test.
@@ -63,7 +78,7 @@ protected:
     }
 
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_{Start(), 62000};
+    ScopedClock clock_{Start(), 62000};
     ScopedSoundLog sounds_;
     ProgramSettings saved_ = Settings;
     QWidget main_;  // the program's one window
@@ -95,11 +110,11 @@ TEST_F(AlarmCheck, TwoMetersDueSoundTwiceAndShowOneNoticeForTheFirst) {
     const std::vector<frmNotice*> notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
     WaitUntilUp(notices[0]);
-    EXPECT_EQ(notices[0]->lblNoticeHeader->text(), "Alarm!");
-    EXPECT_EQ(notices[0]->lblNoticeText->text(), "Fridge: Using 1,500.0 Watts\n");
-    EXPECT_EQ(notices[0]->lblClickText->text(), "Click here for details...");
-    EXPECT_TRUE(notices[0]->tmrScrollForm.isActive());
-    EXPECT_EQ(notices[0]->tmrScrollForm.interval(), 7000);
+    EXPECT_EQ(Label(*notices[0], "lblNoticeHeader").text(), "Alarm!");
+    EXPECT_EQ(Label(*notices[0], "lblNoticeText").text(), "Fridge: Using 1,500.0 Watts\n");
+    EXPECT_EQ(Label(*notices[0], "lblClickText").text(), "Click here for details...");
+    EXPECT_TRUE(ScrollTimer(*notices[0]).isActive());
+    EXPECT_EQ(ScrollTimer(*notices[0]).interval(), 7000);
     // Both notice intervals start again.
     EXPECT_FALSE(fridge->AlarmNotifyDue());
     EXPECT_FALSE(heater->AlarmNotifyDue());
@@ -162,25 +177,25 @@ protected:
 
 TEST_F(Notice, LayoutFollowsTheTextAndTheWorkArea) {
     frmNotice* short_ = ShowUp("Fridge: Using 1,500.0 Watts\r\n");
-    const QLabel* link = short_->lblClickText;
-    EXPECT_EQ(Twips(link->y()), 2220);
-    EXPECT_EQ(short_->TargetHeight(), 2220 + Twips(link->height()) + 240);
-    EXPECT_NEAR(Twips(short_->lblNoticeText->y()),
-                285 + Twips(short_->lblNoticeHeader->height()) + 205, 8);
+    const QLabel& link = Label(*short_, "lblClickText");
+    EXPECT_EQ(Twips(link.y()), 2220);
+    EXPECT_EQ(TargetHeight(*short_), 2220 + Twips(link.height()) + 240);
+    EXPECT_NEAR(Twips(Label(*short_, "lblNoticeText").y()),
+                285 + Twips(Label(*short_, "lblNoticeHeader").height()) + 205, 8);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect placed = short_->geometry();
     EXPECT_EQ(placed.x() + placed.width(), area.x() + area.width());
     EXPECT_EQ(placed.width(), platform::TwipsToPixels(3270));
     EXPECT_NEAR(placed.y() + placed.height(), area.y() + area.height(), 1);
-    EXPECT_NEAR(Twips(placed.height()), short_->TargetHeight(), 15);
+    EXPECT_NEAR(Twips(placed.height()), TargetHeight(*short_), 15);
 
     QString lines;
     for (int i = 0; i < 12; ++i)
         lines += QStringLiteral("Meter %1: Using 1,500.0 Watts\r\n").arg(i);
     frmNotice* tall = ShowUp(lines);
-    EXPECT_GT(Twips(tall->lblClickText->y()), 2220);
-    EXPECT_GT(tall->TargetHeight(), short_->TargetHeight());
-    EXPECT_LE(tall->lblClickText->geometry().right(), tall->width());
+    EXPECT_GT(Twips(Label(*tall, "lblClickText").y()), 2220);
+    EXPECT_GT(TargetHeight(*tall), TargetHeight(*short_));
+    EXPECT_LE(Label(*tall, "lblClickText").geometry().right(), tall->width());
 }
 
 TEST_F(Notice, PointerOnTheLinkHoldsItAndAClickBringsTheWindowBack) {
@@ -191,20 +206,20 @@ TEST_F(Notice, PointerOnTheLinkHoldsItAndAClickBringsTheWindowBack) {
         QTest::mouseMove(notice->windowHandle(), over->mapTo(notice, over->rect().center()));
     };
     const auto linkColor = [notice] {
-        return notice->lblClickText->palette().color(QPalette::WindowText);
+        return Label(*notice, "lblClickText").palette().color(QPalette::WindowText);
     };
     EXPECT_EQ(linkColor(), QColor(0, 0, 255));
-    moveTo(notice->lblClickText);
+    moveTo(&Label(*notice, "lblClickText"));
     EXPECT_EQ(linkColor(), QColor(255, 0, 0));
-    EXPECT_FALSE(notice->tmrScrollForm.isActive());
-    moveTo(notice->lblNoticeHeader);  // the header changes nothing
+    EXPECT_FALSE(ScrollTimer(*notice).isActive());
+    moveTo(&Label(*notice, "lblNoticeHeader"));  // the header changes nothing
     EXPECT_EQ(linkColor(), QColor(255, 0, 0));
-    EXPECT_FALSE(notice->tmrScrollForm.isActive());
-    moveTo(notice->lblNoticeText);
+    EXPECT_FALSE(ScrollTimer(*notice).isActive());
+    moveTo(&Label(*notice, "lblNoticeText"));
     EXPECT_EQ(linkColor(), QColor(0, 0, 255));
-    EXPECT_TRUE(notice->tmrScrollForm.isActive());
+    EXPECT_TRUE(ScrollTimer(*notice).isActive());
 
-    QTest::mouseClick(notice->lblClickText, Qt::LeftButton);
+    QTest::mouseClick(&Label(*notice, "lblClickText"), Qt::LeftButton);
     EXPECT_TRUE(main_.isVisible());
     EXPECT_FALSE(main_.isMinimized());
     EXPECT_EQ(Notices().size(), 1u);  // the notice stays
@@ -216,7 +231,7 @@ TEST_F(Notice, DisplayTimerDuringTheSlideOutUnloadsOnce) {
     QObject::connect(notice, &QObject::destroyed, [&destroyed] { ++destroyed; });
     // Fires while the notice slides, as a second timer event would.
     QTimer::singleShot(0, notice, [notice] { notice->tmrScrollForm_Timer(); });
-    QTimer::singleShot(0, notice, [notice] { emit notice->tmrScrollForm.timeout({}); });
+    QTimer::singleShot(0, notice, [notice] { emit ScrollTimer(*notice).timeout({}); });
     const QPointer<frmNotice> alive(notice);
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
     EXPECT_EQ(destroyed, 1);
@@ -239,8 +254,8 @@ TEST_F(MainWindowTest, TickRaisesTheAlarmOfAMeterInUse) {
     const std::vector<frmNotice*> notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(sounds.Played().size(), 1);
-    EXPECT_TRUE(notices[0]->lblNoticeText->text().startsWith("A: Using "));
-    QTest::mouseClick(notices[0]->lblClickText, Qt::LeftButton);
+    EXPECT_TRUE(Label(*notices[0], "lblNoticeText").text().startsWith("A: Using "));
+    QTest::mouseClick(&Label(*notices[0], "lblClickText"), Qt::LeftButton);
     EXPECT_TRUE(w.isVisible());
     DeleteNotices();
 }
@@ -267,7 +282,7 @@ TEST_F(MainWindowTest, ExitAskedForWhileANoticeSlidesRunsAfterTheTick) {
     const std::vector<frmNotice*> notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
     const QPointer<frmNotice> notice(notices[0]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice || notice->tmrScrollForm.isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice || ScrollTimer(*notice).isActive(); }, 5000));
     QTest::qWait(1200);  // a tick would have come by now
 
     EXPECT_FALSE(askedInsideTheTick);

@@ -11,6 +11,7 @@
 #include "platform/OleDate.h"
 #include "support/ServiceHosts.h"
 #include "support/modSysTray.h"
+#include "tests/fixtures/ScopedClock.h"
 
 #include <QAction>
 #include <QFile>
@@ -130,7 +131,7 @@ protected:
         return marks;
     }
 
-    platform::ScopedClock clock_{platform::DateSerial(2024, 3, 5), 1000};
+    ScopedClock clock_{platform::DateSerial(2024, 3, 5), 1000};
     ScriptedMessageBoxes boxes_;
     OpenedUrls urls_;
     QMainWindow window_;

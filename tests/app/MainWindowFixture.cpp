@@ -7,14 +7,13 @@
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "platform/StatusBar.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <stdexcept>
 
 const QString MainWindowTest::kNoDevice = QStringLiteral("/nonexistent/ttyUSB9");
 
@@ -26,36 +25,28 @@ ServiceHostTable WithoutUpdateServer() {
     hosts.UpdateServer = TestHttpServer::RefusedUrl().replace("http:", "https:");
     return hosts;
 }
-
-// A control that is not there ends the test that asked for it.
-template <typename T>
-T& Found(const frmMain& w, const QString& name) {
-    T* child = w.findChild<T*>(name);
-    if (!child) throw std::runtime_error("the main window has no " + name.toStdString());
-    return *child;
-}
 }  // namespace
 
 platform::TabStrip& Tabs(const frmMain& w) {
-    return Found<platform::TabStrip>(w, "tabKillAWatt");
+    return Child<platform::TabStrip>(w, "tabKillAWatt");
 }
 platform::StatusBar& StatusBar(const frmMain& w) {
-    return Found<platform::StatusBar>(w, "sbStatusBar");
+    return Child<platform::StatusBar>(w, "sbStatusBar");
 }
 platform::CommControl& Port(const frmMain& w) {
-    return Found<platform::CommControl>(w, "commXBee");
+    return Child<platform::CommControl>(w, "commXBee");
 }
 QTimer& Timer(const frmMain& w, const char* name) {
-    return Found<QTimer>(w, QString::fromLatin1(name));
+    return Child<QTimer>(w, QString::fromLatin1(name));
 }
 platform::ElasticPanel& Panel(const frmMain& w, const QString& name) {
-    return Found<platform::ElasticPanel>(w, name);
+    return Child<platform::ElasticPanel>(w, name);
 }
 platform::ElasticPanel& Panel(const frmMain& w, const QString& prefix, int index) {
     return Panel(w, prefix + QString::number(index));
 }
 QAction& Action(const frmMain& w, const QString& prefix, int index) {
-    return Found<QAction>(w, prefix + QString::number(index));
+    return Child<QAction>(w, prefix + QString::number(index));
 }
 
 NoModalExpected::NoModalExpected() {

@@ -1,25 +1,24 @@
 #pragma once
 
 #include "app/frmMain.h"
-#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/TabStrip.h"
 #include "support/RegionalSettings.h"
 #include "support/ServiceHosts.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/NextModal.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
-#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,31 +29,6 @@ class CommControl;
 class ElasticPanel;
 class StatusBar;
 }  // namespace platform
-
-// Runs Action on the next modal window of type T as soon as it is open (it runs in the
-// window's own event loop). A window that never comes fails the test; another one that comes
-// instead is closed, so that the test goes on.
-template <typename T>
-void OnNextModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* wanted = qobject_cast<T*>(modal);
-        if (!wanted && ++*tries < 500) return;
-        timer->stop();
-        timer->deleteLater();
-        if (wanted) {
-            action(wanted);
-        } else if (modal) {
-            ADD_FAILURE() << "another window came: " << modal->metaObject()->className();
-            modal->close();
-        } else {
-            ADD_FAILURE() << "no modal window came";
-        }
-    });
-    timer->start(10);
-}
 
 // Fails the test when a modal window opens while it lives, and closes that window so that
 // the test does not hang in it.
@@ -128,7 +102,7 @@ protected:
     ScopedEnvironment dataEnvironment_;
     ScopedRegistryStore store_;
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_;
+    ScopedClock clock_;
     ScriptedMessageBoxes boxes_;
     // The update check that start-ups and ticks run reaches no server unless a test names one.
     ServiceHostTable previousHosts_;

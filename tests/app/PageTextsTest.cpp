@@ -5,10 +5,10 @@
 #include "app/RecentGraphPage.h"
 #include "app/TotalsGridPage.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ clsKillAWatt Steady(double watts = 100, double average = 100) {
 class PageTexts : public testing::Test {
 protected:
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_{Now(), 1000};
+    ScopedClock clock_{Now(), 1000};
 };
 
 TEST_F(PageTexts, CurrentConditionsExamplesAtASteadyHundredWatts) {

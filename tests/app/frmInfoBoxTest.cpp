@@ -2,14 +2,14 @@
 
 #include "app/frmInfoBox.h"
 
-#include "platform/Random.h"
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/NextModal.h"
 #include "tests/fixtures/RtfText.h"
+#include "tests/fixtures/ScopedRandom.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -19,35 +19,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-// Runs Action on the next modal dialog of type T as soon as it is open (the box and the
-// dialogs it opens run their own event loops). A dialog that never comes fails the test.
-template <typename T>
-void OnNextModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog && ++*tries < 500) return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog)
-            action(dialog);
-        else if (QWidget* other = QApplication::activeModalWidget())
-            ADD_FAILURE() << "expected another dialog than " << other->metaObject()->className(),
-                other->close();
-        else
-            ADD_FAILURE() << "no dialog came";
-    });
-    timer->start(10);
-}
 
 // Opens the box, runs Action on it while it is open, then closes it.
 void WithBox(const QString& prompt, int16_t style, const QString& title,
@@ -110,13 +87,13 @@ TEST_F(InfoBox, CloseCaptionDrawnFromTheRandomSource) {
     for (const Case& c :
          {Case{0.0, "Darn!"}, Case{0.19, "Whatever..."}, Case{0.2, "Oh Well"}, Case{0.35, "Dang"},
           Case{0.49, "Bah!"}, Case{0.5, "Close"}, Case{0.999, "Close"}}) {
-        platform::ScopedRandom random([&] { return c.r; });
+        ScopedRandom random([&] { return c.r; });
         WithBox(kLog, 2 + 16, QString(), [&](frmInfoBox* box) {
             EXPECT_EQ(box->cmdClose->text(), QString::fromLatin1(c.caption)) << c.r;
         });
     }
     int draws = 0;
-    platform::ScopedRandom random([&] { return ++draws, 0.0; });
+    ScopedRandom random([&] { return ++draws, 0.0; });
     WithBox(kLog, 2, QString(),
             [](frmInfoBox* box) { EXPECT_EQ(box->cmdClose->text(), QStringLiteral("Close")); });
     EXPECT_EQ(draws, 0);

@@ -13,6 +13,7 @@
 #include "platform/ElasticPanel.h"
 #include "platform/FittedLabel.h"
 #include "support/NoValue.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <QAreaSeries>
@@ -485,8 +486,8 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
     const auto meter = w.GetAllKillAWatts().at(2);
     QString name;
     OnNextModal<frmCalibrateKillAWatt>([&name](frmCalibrateKillAWatt* wizard) {
-        name = wizard->lblName->text();
-        wizard->cmdCancel->click();
+        name = Child<QLabel>(*wizard, "lblName").text();
+        Child<QPushButton>(*wizard, "cmdCancel").click();
     });
     w.CalibrateKillAWatt(meter);
     EXPECT_EQ(name, "B");

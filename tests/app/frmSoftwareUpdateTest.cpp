@@ -9,6 +9,7 @@
 #include "app/modMain.h"
 #include "meters/clsKillAWatt.h"
 #include "support/modVersion.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScopedServiceHosts.h"
 #include "tests/fixtures/StoreFaults.h"
@@ -24,25 +25,24 @@
 
 namespace {
 
-template <typename T>
-T& Child(const frmSoftwareUpdate& dialog, const char* name) {
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!child) throw std::runtime_error(std::string("the dialog has no ") + name);
-    return *child;
-}
-
 void Press(frmSoftwareUpdate* dialog, const char* button) {
     Child<QPushButton>(*dialog, button).click();
 }
+
+// The check's hook for the time its requests may take (never made: only its statics are used).
+struct UpdateCheckTimeout : frmSoftwareUpdate {
+    using frmSoftwareUpdate::RequestTimeout;
+    using frmSoftwareUpdate::SetRequestTimeout;
+};
 
 // The time each request of a check may take, while it lives.
 class ScopedRequestTimeout {
 public:
     explicit ScopedRequestTimeout(int32_t seconds)
-        : previous_(frmSoftwareUpdate::RequestTimeout()) {
-        frmSoftwareUpdate::SetRequestTimeout(seconds);
+        : previous_(UpdateCheckTimeout::RequestTimeout()) {
+        UpdateCheckTimeout::SetRequestTimeout(seconds);
     }
-    ~ScopedRequestTimeout() { frmSoftwareUpdate::SetRequestTimeout(previous_); }
+    ~ScopedRequestTimeout() { UpdateCheckTimeout::SetRequestTimeout(previous_); }
 
 private:
     int32_t previous_;

@@ -4,8 +4,8 @@
 // samples that SampleCount gives, whether or not the last frame decoded.
 #include "meters/clsKillAWatt.h"
 #include "meters/clsXBee.h"
-#include "platform/Clock.h"
 #include "platform/ProgramError.h"
+#include "tests/fixtures/ScopedClock.h"
 
 #include <QByteArray>
 
@@ -33,7 +33,7 @@ void ReadEverySample(const clsXBee& parser) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static platform::ScopedClock clock(45356.5, 1);
+    static ScopedClock clock(45356.5, 1);
     clsXBee parser;
     clsKillAWatt meter;
     size_t offset = 0;

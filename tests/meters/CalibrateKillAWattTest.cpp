@@ -10,7 +10,9 @@
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <QLabel>
@@ -24,6 +26,17 @@
 
 namespace {
 
+// The wizard's controls, found by name.
+QLabel& Label(const frmCalibrateKillAWatt& wizard, const char* name) {
+    return Child<QLabel>(wizard, name);
+}
+QScrollBar& Bar(const frmCalibrateKillAWatt& wizard, const char* name) {
+    return Child<QScrollBar>(wizard, name);
+}
+QPushButton& Button(const frmCalibrateKillAWatt& wizard, const char* name) {
+    return Child<QPushButton>(wizard, name);
+}
+
 double Start() {
     return platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
 }
@@ -36,33 +49,33 @@ protected:
     void Receive() { meter_->AddSample(121.3, 0.52, 62.9, platform::Now(), 1000); }
 
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_{Start(), 1000};
+    ScopedClock clock_{Start(), 1000};
     std::shared_ptr<clsKillAWatt> meter_ = std::make_shared<clsKillAWatt>();
     frmCalibrateKillAWatt wizard_;
 };
 
 TEST_F(Calibrate, BarsWorkFromTheValuesTheMeterHadAt120Volts) {
-    EXPECT_EQ(wizard_.lblVoltageScaler->text(), "0.6 volts/bit");
-    EXPECT_EQ(wizard_.lblCurrentOffset->text(), "498 counts");
+    EXPECT_EQ(Label(wizard_, "lblVoltageScaler").text(), "0.6 volts/bit");
+    EXPECT_EQ(Label(wizard_, "lblCurrentOffset").text(), "498 counts");
     struct Case {
         QScrollBar* bar;
         int value;
         const char* label;
     };
     const Case cases[] = {
-        {wizard_.scrVoltageScaler, -1, "0.606 volts/bit"},
-        {wizard_.scrVoltageScaler, -25, "0.75 volts/bit"},
-        {wizard_.scrVoltageScaler, -30, "0.75 volts/bit"},  // held at the limit
-        {wizard_.scrVoltageScaler, 25, "0.45 volts/bit"},
-        {wizard_.scrCurrentOffset, 5, "503 counts"},
-        {wizard_.scrCurrentOffset, -100, "398 counts"},
-        {wizard_.scrCurrentScaler, 25, "0.0483870967741935 amps/bit"},
-        {wizard_.scrCurrentScaler, -40, "0.0806451612903226 amps/bit"},
+        {&Bar(wizard_, "scrVoltageScaler"), -1, "0.606 volts/bit"},
+        {&Bar(wizard_, "scrVoltageScaler"), -25, "0.75 volts/bit"},
+        {&Bar(wizard_, "scrVoltageScaler"), -30, "0.75 volts/bit"},  // held at the limit
+        {&Bar(wizard_, "scrVoltageScaler"), 25, "0.45 volts/bit"},
+        {&Bar(wizard_, "scrCurrentOffset"), 5, "503 counts"},
+        {&Bar(wizard_, "scrCurrentOffset"), -100, "398 counts"},
+        {&Bar(wizard_, "scrCurrentScaler"), 25, "0.0483870967741935 amps/bit"},
+        {&Bar(wizard_, "scrCurrentScaler"), -40, "0.0806451612903226 amps/bit"},
     };
     const std::map<QScrollBar*, QLabel*> labels = {
-        {wizard_.scrVoltageScaler, wizard_.lblVoltageScaler},
-        {wizard_.scrCurrentOffset, wizard_.lblCurrentOffset},
-        {wizard_.scrCurrentScaler, wizard_.lblCurrentScaler}};
+        {&Bar(wizard_, "scrVoltageScaler"), &Label(wizard_, "lblVoltageScaler")},
+        {&Bar(wizard_, "scrCurrentOffset"), &Label(wizard_, "lblCurrentOffset")},
+        {&Bar(wizard_, "scrCurrentScaler"), &Label(wizard_, "lblCurrentScaler")}};
     for (const Case& c : cases) {
         c.bar->setValue(c.value);
         EXPECT_EQ(labels.at(c.bar)->text().toStdString(), c.label);
@@ -73,15 +86,15 @@ TEST_F(Calibrate, BarsWorkFromTheValuesTheMeterHadAt120Volts) {
     meter_->SetCurrentOffset(1020);
     frmCalibrateKillAWatt high;
     high.KillAWatt(meter_);
-    high.scrCurrentOffset->setValue(10);
-    EXPECT_EQ(high.lblCurrentOffset->text(), "1023 counts");
+    Bar(high, "scrCurrentOffset").setValue(10);
+    EXPECT_EQ(Label(high, "lblCurrentOffset").text(), "1023 counts");
 }
 
 TEST_F(Calibrate, StepsSlideWithTheirCaptions) {
     EXPECT_EQ(wizard_.windowTitle(), "Calibrate Kill-A-Watt - Step 1 of 3");
-    EXPECT_FALSE(wizard_.cmdBack->isEnabled());
-    EXPECT_EQ(wizard_.cmdNext->text(), "Next >");
-    EXPECT_TRUE(wizard_.cmdNext->isDefault());
+    EXPECT_FALSE(Button(wizard_, "cmdBack").isEnabled());
+    EXPECT_EQ(Button(wizard_, "cmdNext").text(), "Next >");
+    EXPECT_TRUE(Button(wizard_, "cmdNext").isDefault());
     struct Step {
         QPushButton* press;
         const char* title;
@@ -90,23 +103,23 @@ TEST_F(Calibrate, StepsSlideWithTheirCaptions) {
         int left;
     };
     const Step steps[] = {
-        {wizard_.cmdNext, "Calibrate Kill-A-Watt - Step 2 of 3", true, "Next", -4440},
-        {wizard_.cmdNext, "Calibrate Kill-A-Watt - Step 3 of 3", true, "Save", -8880},
-        {wizard_.cmdBack, "Calibrate Kill-A-Watt - Step 2 of 3", true, "Next", -4440},
-        {wizard_.cmdBack, "Calibrate Kill-A-Watt - Step 1 of 3", false, "Next", 0},
+        {&Button(wizard_, "cmdNext"), "Calibrate Kill-A-Watt - Step 2 of 3", true, "Next", -4440},
+        {&Button(wizard_, "cmdNext"), "Calibrate Kill-A-Watt - Step 3 of 3", true, "Save", -8880},
+        {&Button(wizard_, "cmdBack"), "Calibrate Kill-A-Watt - Step 2 of 3", true, "Next", -4440},
+        {&Button(wizard_, "cmdBack"), "Calibrate Kill-A-Watt - Step 1 of 3", false, "Next", 0},
     };
     auto* strip = wizard_.findChild<platform::ElasticPanel*>("elaScroller");
     for (const Step& s : steps) {
         s.press->click();
         EXPECT_EQ(wizard_.windowTitle().toStdString(), s.title);
-        EXPECT_EQ(wizard_.cmdBack->isEnabled(), s.back) << s.title;
-        EXPECT_EQ(wizard_.cmdNext->text().toStdString(), s.next);
+        EXPECT_EQ(Button(wizard_, "cmdBack").isEnabled(), s.back) << s.title;
+        EXPECT_EQ(Button(wizard_, "cmdNext").text().toStdString(), s.next);
         EXPECT_EQ(strip->Left(), s.left);
     }
-    wizard_.cmdNext->click();
-    wizard_.cmdNext->click();
+    Button(wizard_, "cmdNext").click();
+    Button(wizard_, "cmdNext").click();
     wizard_.show();
-    wizard_.cmdNext->click();  // Save
+    Button(wizard_, "cmdNext").click();  // Save
     EXPECT_FALSE(wizard_.isVisible());
     EXPECT_FALSE(wizard_.Cancelled());
 }
@@ -117,12 +130,12 @@ TEST_F(Calibrate, CancelPutsBackTheThreeValuesExactly) {
     meter_->SetCurrentScaler(0.0651234567);
     frmCalibrateKillAWatt wizard;
     wizard.KillAWatt(meter_);
-    wizard.scrVoltageScaler->setValue(-17);
-    wizard.scrCurrentOffset->setValue(33);
-    wizard.scrCurrentScaler->setValue(9);
+    Bar(wizard, "scrVoltageScaler").setValue(-17);
+    Bar(wizard, "scrCurrentOffset").setValue(33);
+    Bar(wizard, "scrCurrentScaler").setValue(9);
     EXPECT_NE(meter_->VoltageScaler(), 0.61234567891);
     wizard.show();
-    wizard.cmdCancel->click();
+    Button(wizard, "cmdCancel").click();
     EXPECT_TRUE(wizard.Cancelled());
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_EQ(meter_->VoltageScaler(), 0.61234567891);
@@ -131,25 +144,26 @@ TEST_F(Calibrate, CancelPutsBackTheThreeValuesExactly) {
 }
 
 TEST_F(Calibrate, ReadoutFollowsReceptionWithinASecond) {
-    EXPECT_EQ(wizard_.lblVolts->text(), "--- Volts");
+    EXPECT_EQ(Label(wizard_, "lblVolts").text(), "--- Volts");
     Receive();
-    QTRY_COMPARE_WITH_TIMEOUT(wizard_.lblVolts->text(), QString("121.3 Volts"), 2500);
-    EXPECT_EQ(wizard_.lblAmps->text(), "0.5 Amps");
-    EXPECT_EQ(wizard_.lblWatts->text(), "62.9 Watts");
-    EXPECT_TRUE(wizard_.scrCurrentOffset->isEnabled());
-    EXPECT_TRUE(wizard_.cmdNext->isEnabled());
-    wizard_.cmdNext->click();
-    EXPECT_TRUE(wizard_.cmdBack->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Label(wizard_, "lblVolts").text(), QString("121.3 Volts"), 2500);
+    EXPECT_EQ(Label(wizard_, "lblAmps").text(), "0.5 Amps");
+    EXPECT_EQ(Label(wizard_, "lblWatts").text(), "62.9 Watts");
+    EXPECT_TRUE(Bar(wizard_, "scrCurrentOffset").isEnabled());
+    EXPECT_TRUE(Button(wizard_, "cmdNext").isEnabled());
+    Button(wizard_, "cmdNext").click();
+    EXPECT_TRUE(Button(wizard_, "cmdBack").isEnabled());
 
     clock_.Advance(5000);  // no sample for 5 seconds
-    QTRY_COMPARE_WITH_TIMEOUT(wizard_.lblVolts->text(), QString("--- Volts"), 2500);
-    EXPECT_EQ(wizard_.lblAmps->text(), "--- Amps");
-    EXPECT_EQ(wizard_.lblWatts->text(), "--- Watts");
+    QTRY_COMPARE_WITH_TIMEOUT(Label(wizard_, "lblVolts").text(), QString("--- Volts"), 2500);
+    EXPECT_EQ(Label(wizard_, "lblAmps").text(), "--- Amps");
+    EXPECT_EQ(Label(wizard_, "lblWatts").text(), "--- Watts");
     for (QWidget* control : std::initializer_list<QWidget*>{
-             wizard_.scrVoltageScaler, wizard_.scrCurrentOffset, wizard_.scrCurrentScaler,
-             wizard_.cmdBack, wizard_.cmdNext})
+             &Bar(wizard_, "scrVoltageScaler"), &Bar(wizard_, "scrCurrentOffset"),
+             &Bar(wizard_, "scrCurrentScaler"), &Button(wizard_, "cmdBack"),
+             &Button(wizard_, "cmdNext")})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    EXPECT_TRUE(wizard_.cmdCancel->isEnabled());
+    EXPECT_TRUE(Button(wizard_, "cmdCancel").isEnabled());
 }
 
 TEST_F(Calibrate, AMeterThatGoesIsLeftAlone) {
@@ -158,10 +172,10 @@ TEST_F(Calibrate, AMeterThatGoesIsLeftAlone) {
     meter_.reset();
     EXPECT_TRUE(watched.expired());  // the wizard keeps no meter alive
     wizard_.tmrUpdate_Timer();
-    EXPECT_EQ(wizard_.lblVolts->text(), "--- Volts");
-    EXPECT_FALSE(wizard_.cmdNext->isEnabled());
-    wizard_.scrVoltageScaler->setValue(-5);
-    wizard_.cmdCancel->click();
+    EXPECT_EQ(Label(wizard_, "lblVolts").text(), "--- Volts");
+    EXPECT_FALSE(Button(wizard_, "cmdNext").isEnabled());
+    Bar(wizard_, "scrVoltageScaler").setValue(-5);
+    Button(wizard_, "cmdCancel").click();
     EXPECT_TRUE(wizard_.Cancelled());
 }
 
@@ -196,11 +210,11 @@ TEST_F(Calibrate, LiveFramesOverAPseudoTerminalFollowTheBars) {
     QObject::connect(&radio, &QTimer::timeout, [&] { pty.Write(frame); });
     radio.start(200);
 
-    QTRY_VERIFY_WITH_TIMEOUT(wizard_.lblVolts->text() != "--- Volts", 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Label(wizard_, "lblVolts").text() != "--- Volts", 5000);
     const double before = meter_->Volts();
-    wizard_.scrVoltageScaler->setValue(-10);  // 10 % more volts per count
+    Bar(wizard_, "scrVoltageScaler").setValue(-10);  // 10 % more volts per count
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(meter_->Volts() - before * 1.1) < 1e-9, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(wizard_.lblVolts->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(Label(wizard_, "lblVolts").text(),
                               QString::number(before * 1.1, 'f', 1) + " Volts", 2500);
     input.ClosePort();
 }

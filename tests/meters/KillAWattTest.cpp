@@ -1,11 +1,11 @@
 #include "FrameBuilder.h"
 #include "meters/clsKillAWatt.h"
 #include "meters/clsXBee.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
-#include "platform/Random.h"
 #include "support/modArray.h"
+#include "tests/fixtures/ScopedClock.h"
+#include "tests/fixtures/ScopedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ void Feed(clsKillAWatt& m, double when, int32_t tick, double watts) {
 }  // namespace
 
 TEST(KillAWatt, NewInstanceDefaults) {
-    platform::ScopedClock clock(At(2024, 3, 5, 10), 1000);
+    ScopedClock clock(At(2024, 3, 5, 10), 1000);
     const clsKillAWatt m;
     EXPECT_EQ(m.Name(), "New Appliance");
     EXPECT_EQ(m.XBeeAddress(), 0);
@@ -87,7 +87,7 @@ TEST(KillAWatt, CalibrationClamps) {
 }
 
 TEST(KillAWatt, ProcessPacketWorkedExample) {
-    platform::ScopedClock clock(At(2024, 3, 5, 10), 5000);
+    ScopedClock clock(At(2024, 3, 5, 10), 5000);
     clsXBee x;
     ASSERT_TRUE(x.ParseBytes(IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467})));
     ASSERT_TRUE(x.FrameComplete());
@@ -106,7 +106,7 @@ TEST(KillAWatt, ProcessPacketWorkedExample) {
 }
 
 TEST(KillAWatt, ProcessPacketShortPackets) {
-    platform::ScopedClock clock(At(2024, 3, 5, 10), 5000);
+    ScopedClock clock(At(2024, 3, 5, 10), 5000);
     const struct {
         std::vector<int> a0, a4;
         double volts, amps, watts;
@@ -136,7 +136,7 @@ TEST(KillAWatt, ProcessPacketShortPackets) {
 }
 
 TEST(KillAWatt, FrameWithoutVoltageOrCurrentAccountsNothing) {
-    platform::ScopedClock clock(At(2024, 3, 5, 10), 5000);
+    ScopedClock clock(At(2024, 3, 5, 10), 5000);
     for (const int mask : {0x0200, 0x2000}) {  // A0 alone, A4 alone
         clsXBee x;
         ASSERT_TRUE(x.ParseBytes(IOSampleFrame(1, {612, 412, 612}, {529, 467, 529}, 0x28, mask)));
@@ -456,7 +456,7 @@ TEST(KillAWatt, HistorySetters) {
 }
 
 TEST(KillAWatt, IsReceivingWithinFiveSeconds) {
-    platform::ScopedClock clock(At(2024, 3, 5, 10), 0);
+    ScopedClock clock(At(2024, 3, 5, 10), 0);
     clsKillAWatt m;
     Feed(m, clock.now(), 0, 100);
     clock.Advance(4000);
@@ -487,7 +487,7 @@ TEST(KillAWatt, ResetsAndEnergyAfterReset) {
 
 TEST(KillAWatt, DemoSamples) {
     std::vector<double> draws;
-    platform::ScopedRandom random([&] {
+    ScopedRandom random([&] {
         const double r = draws.front();
         draws.erase(draws.begin());
         return r;

@@ -1,10 +1,10 @@
 #include "FrameBuilder.h"
 #include "SerialFixture.h"
 #include "meters/SerialInput.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "support/NoValue.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tools/xbee-sim/KillAWattSignal.h"
 
 #include <QTest>
@@ -176,7 +176,7 @@ TEST(SerialInput, EveryFrameOfOneReadReachesItsMeters) {
 // A minute of ten meters' frames at the line rate, held in the port while the tick waits (as
 // on a server that never answers), makes one read of more than one parser call takes.
 TEST(SerialInput, AMinuteOfFramesHeldBackIsReadWhole) {
-    platform::ScopedClock clock(Morning(), 100000);
+    ScopedClock clock(Morning(), 100000);
     clock.SetStepPerRead(kStepPerFrame);
     Line line;
     const TenMeters meters(line.host);
@@ -194,7 +194,7 @@ TEST(SerialInput, AMinuteOfFramesHeldBackIsReadWhole) {
 TEST(SerialInput, ReadsAroundTheParsersLimitLoseNoFrame) {
     constexpr qsizetype kLimit = clsXBee::kMaxChunkBytes;
     for (const qsizetype size : {kLimit, kLimit + 1, 3 * kLimit + 1}) {
-        platform::ScopedClock clock(Morning(), 100000);
+        ScopedClock clock(Morning(), 100000);
         clock.SetStepPerRead(kStepPerFrame);
         Line line;
         const TenMeters meters(line.host);
@@ -290,8 +290,7 @@ TEST(SerialInput, AFrameThatFailsIsLoggedAndTheReadGoesOn) {
 // An adapter that is unplugged and comes back: the line hangs up, the port closes, and the
 // tick opens it again on the device linked under the same number.
 TEST(SerialInput, APortWhoseDeviceFailedIsOpenedAgain) {
-    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0),
-                                100000);
+    ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0), 100000);
     Line line;
     auto meter = line.host.AddMeter(1);
     line.pty.Write(kFrame1.left(20));  // a frame that the failure cuts off
@@ -331,7 +330,7 @@ TEST(SerialInput, APortWhoseDeviceFailedIsOpenedAgain) {
 // after the first tick found it closed, once the device is there. One that demo mode or
 // refused settings keep closed is never tried: only the options change those.
 TEST(SerialInput, APortThatDidNotOpenIsTriedAgainWhileOnlyItsDeviceKeepsItClosed) {
-    platform::ScopedClock clock(Morning(), 100000);
+    ScopedClock clock(Morning(), 100000);
     PortSettings demo = PortOn(7);
     demo.DemoMode = true;
     PortSettings badParity = PortOn(7);
@@ -390,7 +389,7 @@ TEST(SerialInput, APortThatDidNotOpenIsTriedAgainWhileOnlyItsDeviceKeepsItClosed
 
 TEST(SerialInput, UpdateTotalKillAWatt) {
     const double now = platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 0, 0);
-    platform::ScopedClock clock(now, 100000);
+    ScopedClock clock(now, 100000);
     FakeHost host;
     SerialInput input(host);
     clsKillAWatt total;

@@ -1,8 +1,8 @@
 #include "FrameBuilder.h"
 #include "meters/clsXBee.h"
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
+#include "tests/fixtures/ScopedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ void ExpectExampleFields(const clsXBee& x) {
 }  // namespace
 
 TEST(XBee, WorkedExampleDecodes) {
-    platform::ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 15, 0),
-                                123456);
+    ScopedClock clock(platform::DateSerial(2024, 3, 5) + platform::TimeSerial(10, 15, 0), 123456);
     clsXBee x;
     EXPECT_TRUE(x.ParseBytes(kExample));
     EXPECT_TRUE(x.FrameComplete());

@@ -13,6 +13,7 @@
 #include "platform/TabStrip.h"
 #include "support/NoValue.h"
 #include "support/modFile.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/PtyPair.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/StoreFaults.h"
@@ -36,7 +37,6 @@
 #include <gmock/gmock.h>
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,13 +80,6 @@ public:
 
     std::vector<std::string> calls;
 };
-
-template <typename T>
-T& Child(const QWidget& dialog, const char* name) {
-    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
-    if (!child) throw std::runtime_error(std::string("the dialog has no ") + name);
-    return *child;
-}
 
 QLineEdit& Box(const QWidget& d, const char* name) {
     return Child<QLineEdit>(d, name);

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/OleDate.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedEnvironment.h"
 
 #include <QDateTime>

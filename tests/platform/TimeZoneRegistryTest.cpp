@@ -1,12 +1,12 @@
 // The time-zone database of the registry, served from the system's tz database, and the
 // platform's current zone.
 
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "platform/TimeZoneInformation.h"
 #include "platform/TimeZoneRegistry.h"
 #include "platform/TimeZoneRules.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedEnvironment.h"
 
 #include <QTimeZone>

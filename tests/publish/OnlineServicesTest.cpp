@@ -10,6 +10,7 @@
 #include "publish/frmAddGoogleCalendarEvent.h"
 #include "support/DoubleArray.h"
 #include "support/ServiceHosts.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
@@ -131,8 +132,8 @@ TEST_F(ServicesTest, SecretsReachNoLogNoPanelNoBoxAndNoFile) {
     ScriptedMessageBoxes boxes;
     {
         auto* form = new frmAddGoogleCalendarEvent;
-        form->txtEmailAddress->setText("bob");
-        form->txtPassword->setText(secrets[5]);
+        Child<QLineEdit>(*form, "txtEmailAddress").setText("bob");
+        Child<QLineEdit>(*form, "txtPassword").setText(secrets[5]);
         tls_.Reply(ScriptedReply().WithBody("Auth=" + secrets[6].toUtf8() + "\n"))
             .Reply(ScriptedReply()
                        .WithStatus(400, "Bad")
@@ -141,7 +142,7 @@ TEST_F(ServicesTest, SecretsReachNoLogNoPanelNoBoxAndNoFile) {
                        .WithStatus(400, "Bad")
                        .WithHeader("X-Echo", "Auth=" + secrets[6].toUtf8()));
         boxes.Answer(platform::vbOK);
-        form->cmdAdd->click();
+        Child<QPushButton>(*form, "cmdAdd").click();
         delete form;
     }
     ASSERT_EQ(host_.errors.size(), 6);

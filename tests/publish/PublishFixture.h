@@ -2,9 +2,9 @@
 
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
-#include "platform/Clock.h"
 #include "publish/PublishHost.h"
 #include "support/RegionalSettings.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <QByteArray>
@@ -61,7 +61,7 @@ protected:
 
     QTemporaryDir folder_;
     ScopedLocale locale_{"en_US"};
-    platform::ScopedClock clock_;
+    ScopedClock clock_;
     FakePublishHost host_;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "publish/frmAddGoogleCalendarEvent.h"
+#include "tests/fixtures/Child.h"
 #include "tests/fixtures/ScopedLocale.h"
 #include "tests/fixtures/ScriptedMessageBoxes.h"
 
@@ -24,20 +25,28 @@ using testing::ElementsAre;
 
 namespace {
 
+// The form's controls, found by name.
+QLineEdit& Box(const frmAddGoogleCalendarEvent& form, const char* name) {
+    return Child<QLineEdit>(form, name);
+}
+QPushButton& Button(const frmAddGoogleCalendarEvent& form, const char* name) {
+    return Child<QPushButton>(form, name);
+}
+
 const QByteArray kLoginReply = "SID=s1d\nLSID=ls1d\nAuth=T0K\n";
 
 class CalendarFormTest : public ServicesTest {
 protected:
     CalendarFormTest() : form_(new frmAddGoogleCalendarEvent) {
-        form_->txtEmailAddress->setText("bob@example.com");
-        form_->txtPassword->setText("pa&ss");
-        form_->txtYourName->setText("Bob");
-        form_->txtEventName->setText("Check the heater");
-        form_->txtLocation->setText("Cellar");
-        form_->txtDescription->setText("Before winter");
-        form_->txtDate->setText("3/6/2024");
-        form_->txtTimeFrom->setText("1:05:00 PM");
-        form_->txtTimeTo->setText("2:30 PM");
+        Box(*form_, "txtEmailAddress").setText("bob@example.com");
+        Box(*form_, "txtPassword").setText("pa&ss");
+        Box(*form_, "txtYourName").setText("Bob");
+        Box(*form_, "txtEventName").setText("Check the heater");
+        Box(*form_, "txtLocation").setText("Cellar");
+        Box(*form_, "txtDescription").setText("Before winter");
+        Box(*form_, "txtDate").setText("3/6/2024");
+        Box(*form_, "txtTimeFrom").setText("1:05:00 PM");
+        Box(*form_, "txtTimeTo").setText("2:30 PM");
     }
     ~CalendarFormTest() override { delete form_; }
 
@@ -56,7 +65,7 @@ protected:
     }
     void Add(int boxes = 1) {
         for (int i = 0; i < boxes; ++i) boxes_.Answer(vbOK);
-        form_->cmdAdd->click();
+        Button(*form_, "cmdAdd").click();
     }
 
     const std::string login_ =
@@ -70,9 +79,9 @@ protected:
 
 TEST_F(CalendarFormTest, LoadFillsTodayNowAndAnHourLaterEachInItsForm) {
     EXPECT_EQ(form_->windowTitle(), "Add Google Calendar Event");
-    EXPECT_EQ(form_->txtPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(form_->findChild<QPushButton*>("cmdAdd")->text(), "Add");
-    EXPECT_EQ(form_->findChild<QPushButton*>("cmdCancel")->text(), "Cancel");
+    EXPECT_EQ(Box(*form_, "txtPassword").echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Button(*form_, "cmdAdd").text(), "Add");
+    EXPECT_EQ(Button(*form_, "cmdCancel").text(), "Cancel");
     struct Case {
         double now;
         const char* date;
@@ -87,9 +96,9 @@ TEST_F(CalendarFormTest, LoadFillsTodayNowAndAnHourLaterEachInItsForm) {
     for (const Case& c : cases) {
         clock_.Set(c.now, 0);
         form_->Form_Load();
-        EXPECT_EQ(form_->txtDate->text(), c.date);
-        EXPECT_EQ(form_->txtTimeFrom->text(), c.from);
-        EXPECT_EQ(form_->txtTimeTo->text(), c.to);
+        EXPECT_EQ(Box(*form_, "txtDate").text(), c.date);
+        EXPECT_EQ(Box(*form_, "txtTimeFrom").text(), c.from);
+        EXPECT_EQ(Box(*form_, "txtTimeTo").text(), c.to);
         // What the form filled in, it reads back.
         EXPECT_NO_THROW(form_->BuildEventEntry());
     }
@@ -115,8 +124,9 @@ TEST_F(CalendarFormTest, EntryHoldsEveryFieldEscapedAndTimesIn24Hours) {
 
     // Markup in every text box reads back as the text typed.
     const QString hostile = "A&B <x> 'q' \"d\"";
-    for (QLineEdit* box : {form_->txtEventName, form_->txtDescription, form_->txtYourName,
-                           form_->txtEmailAddress, form_->txtLocation})
+    for (QLineEdit* box :
+         {&Box(*form_, "txtEventName"), &Box(*form_, "txtDescription"), &Box(*form_, "txtYourName"),
+          &Box(*form_, "txtEmailAddress"), &Box(*form_, "txtLocation")})
         box->setText(hostile);
     QXmlStreamReader reader(form_->BuildEventEntry());
     QStringList texts;
@@ -132,9 +142,9 @@ TEST_F(CalendarFormTest, EntryHoldsEveryFieldEscapedAndTimesIn24Hours) {
 
     // Read in the user's locale.
     const ScopedLocale german("de_DE");
-    form_->txtDate->setText("06.03.2024");
-    form_->txtTimeFrom->setText("13:05:00");
-    form_->txtTimeTo->setText("14:30");
+    Box(*form_, "txtDate").setText("06.03.2024");
+    Box(*form_, "txtTimeFrom").setText("13:05:00");
+    Box(*form_, "txtTimeTo").setText("14:30");
     EXPECT_THAT(
         form_->BuildEventEntry().toStdString(),
         testing::HasSubstr("startTime='2024-03-06T13:05:00'\r\nendTime='2024-03-06T14:30:00'"));
@@ -147,11 +157,11 @@ TEST_F(CalendarFormTest, BoxesWithoutADateOrTimeAreSaidSoAndNothingIsSent) {
         const char* said;
     };
     const Case cases[] = {
-        {form_->txtDate, "13/45/2024", "Error: The date is not valid"},
-        {form_->txtDate, "", "Error: The date is not valid"},
-        {form_->txtDate, "10:00:00 AM", "Error: The date is not valid"},
-        {form_->txtTimeFrom, "soon", "Error: The start time is not valid"},
-        {form_->txtTimeTo, "25:00", "Error: The end time is not valid"},
+        {&Box(*form_, "txtDate"), "13/45/2024", "Error: The date is not valid"},
+        {&Box(*form_, "txtDate"), "", "Error: The date is not valid"},
+        {&Box(*form_, "txtDate"), "10:00:00 AM", "Error: The date is not valid"},
+        {&Box(*form_, "txtTimeFrom"), "soon", "Error: The start time is not valid"},
+        {&Box(*form_, "txtTimeTo"), "25:00", "Error: The end time is not valid"},
     };
     for (const Case& c : cases) {
         const QString before = c.box->text();
@@ -246,7 +256,7 @@ TEST_F(CalendarFormTest, RefusalsFailuresAndTransportErrors) {
 
 TEST_F(CalendarFormTest, CancelUnloadsTheForm) {
     form_->show();
-    form_->cmdCancel->click();
+    Button(*form_, "cmdCancel").click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
 }
@@ -255,10 +265,10 @@ TEST_F(CalendarFormTest, CancelDuringAWaitEndsTheRequestAndThenTheForm) {
     form_->show();
     tls_.Reply(ScriptedReply().Silent());
     QTimer::singleShot(100, form_, [this] {
-        form_->cmdAdd->click();  // a second Add while the first waits does nothing
-        form_->cmdCancel->click();
+        Button(*form_, "cmdAdd").click();  // a second Add while the first waits does nothing
+        Button(*form_, "cmdCancel").click();
     });
-    form_->cmdAdd->click();
+    Button(*form_, "cmdAdd").click();
     EXPECT_FALSE(form_.isNull());  // still there while its own code runs
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
@@ -278,11 +288,11 @@ TEST_F(CalendarFormTest, AWaitEndedByAStopIsAFailureAndNothingFollowsIt) {
 }
 
 TEST_F(CalendarFormTest, AFailureThatEscapesLeavesTheFormReadyForTheNextAdd) {
-    form_->txtDate->setText("13/45/2024");
+    Box(*form_, "txtDate").setText("13/45/2024");
     boxes_.Answer(vbOK, [] { throw std::runtime_error("the box failed"); });
     EXPECT_THROW(form_->AddCalendarEvent(), std::runtime_error);
 
-    form_->txtDate->setText("3/6/2024");
+    Box(*form_, "txtDate").setText("3/6/2024");
     tls_.Reply(ScriptedReply().WithBody(kLoginReply))
         .Reply(ScriptedReply().WithStatus(201, "Created"));
     Add();

@@ -1,6 +1,6 @@
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "support/modDate.h"
+#include "tests/fixtures/ScopedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
 }
 
 TEST(TodayYesterday, FromTheClock) {
-    platform::ScopedClock clock(DateSerial(2024, 1, 1) + TimeSerial(15, 20, 0), 0);
+    ScopedClock clock(DateSerial(2024, 1, 1) + TimeSerial(15, 20, 0), 0);
     EXPECT_EQ(GetToday(), DateSerial(2024, 1, 1));
     EXPECT_EQ(GetYesterday(), DateSerial(2023, 12, 31));
 }

@@ -1,3 +1,4 @@
+#include "platform/LineBreak.h"
 #include "platform/ProgramError.h"
 #include "support/modFile.h"
 
@@ -18,7 +19,7 @@ using testing::HasSubstr;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+using platform::kCrLf;
 
 // The C library's text for Error in the present locale, as the reports carry it.
 std::string SystemText(int error) {

@@ -1,9 +1,9 @@
-#include "platform/Clock.h"
 #include "platform/OleDate.h"
 #include "platform/ProgramError.h"
 #include "support/NoValue.h"
 #include "support/RegionalSettings.h"
 #include "support/modFormatting.h"
+#include "tests/fixtures/ScopedClock.h"
 #include "tests/fixtures/ScopedLocale.h"
 
 #include <QDate>
@@ -232,7 +232,7 @@ TEST(FormatEx, NoValueFollowsTheType) {
 TEST(FormatDateRelative, DayWords) {
     ScopedLocale pin("en_US");
     const double today = DateSerial(2024, 3, 5);  // a Tuesday
-    platform::ScopedClock clock(today + TimeSerial(14, 5, 0), 0);
+    ScopedClock clock(today + TimeSerial(14, 5, 0), 0);
     EXPECT_EQ(FormatDateRelative(today, "dddd", 0, {}, true), "Today");
     EXPECT_EQ(FormatDateRelative(today - 1, "ddd", 0, {}, true), "Yesterday");
     EXPECT_EQ(FormatDateRelative(today + TimeSerial(14, 5, 0), "dddd", 0, {}, true), "Tuesday");
