@@ -312,9 +312,13 @@ private:
         ++version_;
         // WAL keeps readers and the writer apart and survives a killed process; NORMAL sync
         // keeps every commit through a crash of the program (only a power cut may lose the
-        // last ones, never consistency); deleted settings are overwritten on disk.
-        error =
-            Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;");
+        // last ones, never consistency); deleted settings are overwritten on disk. What a
+        // savepoint or a statement keeps to undo itself (the pages as they were) stays in
+        // memory: in a temporary file it would cost a write of each page, and put settings the
+        // store has since erased on the disk again.
+        error = Execute(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON; "
+            "PRAGMA temp_store=MEMORY;");
         if (error == RegistryError::Success) error = Execute(kSchema);
         if (error != RegistryError::Success) {
             Close();
