@@ -10,6 +10,7 @@
 #include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ void SaveAll(const std::vector<clsKillAWatt>& meters) {
 }
 
 // The main window's write of its meters: every stored meter's section goes, each meter is
-// written under its own subkey again and the Total under its section.
+// written under its own subkey again and the Total (here the first meter) under its section.
 bool WriteMeters(const std::vector<clsKillAWatt>& meters) {
     QStringList stored;
     if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
@@ -78,39 +79,39 @@ private:
     std::vector<clsKillAWatt> meters_ = FullMeters();
 };
 
+// A save that deletes the meters' section whole first.
 void BM_SaveFiftyMeters(benchmark::State& state) {
     const SavedMeters saved;
     for (auto _ : state) SaveAll(saved.Meters());
 }
 BENCHMARK(BM_SaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
-// The save the program makes every five minutes.
-void BM_PeriodicSaveFiftyMeters(benchmark::State& state) {
+// Times saves made as the program makes them: Write inside one transaction, committed.
+template <typename Write>
+void TimeSaves(benchmark::State& state, Write write) {
     const SavedMeters saved;
     for (auto _ : state) {
         platform::RegistryTransaction transaction;
-        if (!WriteMeters(saved.Meters()) ||
-            transaction.Commit() != platform::RegistryError::Success) {
-            state.SkipWithError("the meters were not saved");
+        if (!write(saved.Meters()) || transaction.Commit() != platform::RegistryError::Success) {
+            state.SkipWithError("the save failed");
             break;
         }
     }
+}
+
+// The save the program makes every five minutes.
+void BM_PeriodicSaveFiftyMeters(benchmark::State& state) {
+    TimeSaves(state, WriteMeters);
 }
 BENCHMARK(BM_PeriodicSaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
 // The save as the program ends: the program's settings and the meters in one unit.
 void BM_ExitSaveFiftyMeters(benchmark::State& state) {
-    const SavedMeters saved;
-    for (auto _ : state) {
-        platform::RegistryTransaction transaction;
+    TimeSaves(state, [](const std::vector<clsKillAWatt>& meters) {
         QString notes;
-        if (!ProgramSettingsStore::SaveSettings(false, DisplaySelections(), notes) ||
-            !WriteMeters(saved.Meters()) ||
-            transaction.Commit() != platform::RegistryError::Success) {
-            state.SkipWithError("the exit's save failed");
-            break;
-        }
-    }
+        return ProgramSettingsStore::SaveSettings(false, DisplaySelections(), notes) &&
+               WriteMeters(meters);
+    });
 }
 BENCHMARK(BM_ExitSaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
