@@ -1,10 +1,17 @@
-// The exit save and the start-up load of 50 meters with full history, each inside one
-// registry transaction, on a real store file in a temporary folder.
+// The saves and the start-up load of 50 meters with full history, each inside one registry
+// transaction, on a real store file in a temporary folder: the periodic save and the exit save
+// as the main window makes them (the stored meters replaced, the exit's settings with them),
+// and a save into a section that is deleted whole.
+#include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/OleDate.h"
 #include "platform/Registry.h"
 #include "support/modRegistry.h"
+#include "tests/fixtures/ScopedEnvironment.h"
 #include "tests/fixtures/ScopedRegistryStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +20,8 @@
 namespace {
 
 constexpr int kMeters = 50;
+const QString kApp = QStringLiteral("Pellucor");
+const QString kMeterSection = QStringLiteral("KillAWatts");
 
 std::vector<clsKillAWatt> FullMeters() {
     std::vector<clsKillAWatt> meters(kMeters);
@@ -35,34 +44,90 @@ std::vector<clsKillAWatt> FullMeters() {
 void SaveAll(const std::vector<clsKillAWatt>& meters) {
     platform::RegistryTransaction transaction;
     // Either answer will do: the section is missing before the first save.
-    static_cast<void>(
-        modRegistry::DeleteSection(QStringLiteral("Pellucor"), QStringLiteral("KillAWatts")));
-    for (const clsKillAWatt& m : meters) m.SaveSettings(QStringLiteral("KillAWatts\\") + m.Name());
+    static_cast<void>(modRegistry::DeleteSection(kApp, kMeterSection));
+    for (const clsKillAWatt& m : meters) m.SaveSettings(kMeterSection + u'\\' + m.Name());
     transaction.Commit();
 }
 
+// The main window's write of its meters: every stored meter's section goes, each meter is
+// written under its own subkey again and the Total (here the first meter) under its section.
+bool WriteMeters(const std::vector<clsKillAWatt>& meters) {
+    QStringList stored;
+    if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
+                                 modRegistry::GetKeyPath(kApp, kMeterSection),
+                                 stored) != platform::RegistryError::Success)
+        return false;
+    bool written = true;
+    for (const QString& subkey : stored)
+        written = modRegistry::DeleteSection(kApp, kMeterSection + u'\\' + subkey) && written;
+    for (const clsKillAWatt& m : meters)
+        written = m.SaveSettings(kMeterSection + u'\\' + m.Name()) && written;
+    return meters.front().SaveSettings(QStringLiteral("TotalKillAWatt")) && written;
+}
+
+// The store holds the meters of an earlier save, as it does at every save but the first one;
+// the key that protects the program's secrets lives in a temporary folder too.
+class SavedMeters {
+public:
+    SavedMeters() { SaveAll(meters_); }
+    const std::vector<clsKillAWatt>& Meters() const { return meters_; }
+
+private:
+    ScopedRegistryStore store_;
+    QTemporaryDir dataHome_;
+    ScopedEnvironment dataHomeVariable_{"XDG_DATA_HOME", QFile::encodeName(dataHome_.path())};
+    std::vector<clsKillAWatt> meters_ = FullMeters();
+};
+
+// A save that deletes the meters' section whole first.
 void BM_SaveFiftyMeters(benchmark::State& state) {
-    ScopedRegistryStore store;
-    const std::vector<clsKillAWatt> meters = FullMeters();
-    for (auto _ : state) SaveAll(meters);
+    const SavedMeters saved;
+    for (auto _ : state) SaveAll(saved.Meters());
 }
 BENCHMARK(BM_SaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
+// Times saves made as the program makes them: Write inside one transaction, committed.
+template <typename Write>
+void TimeSaves(benchmark::State& state, Write write) {
+    const SavedMeters saved;
+    for (auto _ : state) {
+        platform::RegistryTransaction transaction;
+        if (!write(saved.Meters()) || transaction.Commit() != platform::RegistryError::Success) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+}
+
+// The save the program makes every five minutes.
+void BM_PeriodicSaveFiftyMeters(benchmark::State& state) {
+    TimeSaves(state, WriteMeters);
+}
+BENCHMARK(BM_PeriodicSaveFiftyMeters)->Unit(benchmark::kMillisecond);
+
+// The save as the program ends: the program's settings and the meters in one unit.
+void BM_ExitSaveFiftyMeters(benchmark::State& state) {
+    TimeSaves(state, [](const std::vector<clsKillAWatt>& meters) {
+        QString notes;
+        return ProgramSettingsStore::SaveSettings(false, DisplaySelections(), notes) &&
+               WriteMeters(meters);
+    });
+}
+BENCHMARK(BM_ExitSaveFiftyMeters)->Unit(benchmark::kMillisecond);
+
 void BM_LoadFiftyMeters(benchmark::State& state) {
-    ScopedRegistryStore store;
-    SaveAll(FullMeters());
+    const SavedMeters saved;
     for (auto _ : state) {
         platform::RegistryTransaction transaction;
         QStringList subkeys;
         if (!modRegistry::EnumRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                      QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"),
-                                      subkeys)) {
+                                      modRegistry::GetKeyPath(kApp, kMeterSection), subkeys)) {
             state.SkipWithError("the saved meters are not listed");
             break;
         }
         for (const QString& subkey : subkeys) {
             clsKillAWatt m;
-            m.LoadSettings(QStringLiteral("KillAWatts\\") + subkey);
+            m.LoadSettings(kMeterSection + u'\\' + subkey);
             benchmark::DoNotOptimize(m.Usage(Today));
         }
         transaction.Commit();

@@ -13,6 +13,7 @@
 #include "support/modNumeric.h"
 #include "support/modRegistry.h"
 
+#include <QList>
 #include <QSet>
 #include <QVariant>
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -589,16 +591,16 @@ QVariant ReadBack(Kind kind, const QString& text) {
 }  // namespace
 
 bool clsKillAWatt::SaveSettings(const QString& section) const {
-    const QString app = platform::ProgramTitle();
-    bool saved = true;
+    QList<std::pair<QString, QVariant>> values;
+    values.reserve(static_cast<qsizetype>(StoredValues().size()));
     for (const StoredValue& v : StoredValues()) {
         QVariant value = v.get(*this);
         if (v.kind == Kind::Array)
             value = modArray::ArrayJoin(value.value<DoubleArray>(), QStringLiteral(","));
-        // A value that cannot be written must not stop the others.
-        saved = modRegistry::SaveSetting(app, section, v.name, value) && saved;
+        values.append({v.name, value});
     }
-    return saved;
+    // A value that cannot be written does not stop the others.
+    return modRegistry::SaveSettings(platform::ProgramTitle(), section, values);
 }
 
 bool clsKillAWatt::LoadSettings(const QString& section, QString* failure) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -18,7 +19,6 @@
 #include <cerrno>
 #include <map>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -200,13 +200,15 @@ public:
     // Begins the outermost transaction or a savepoint inside it; depth is the new depth. When
     // beginning fails, the scope still counts, and every call inside it fails with the same
     // error, so that nothing is written outside a transaction that its caller believes open.
+    // Every savepoint has the same name: SQLite releases and rolls back to the innermost one of
+    // a name, which is the scope that ends, since scopes end in reverse order. So the statements
+    // that open and end scopes are fixed texts, prepared once like every other.
     long Begin(int& depth) {
         long error = failure_;
         if (error == RegistryError::Success) {
             error = depth_ == 0 ? Connect() : RegistryError::Success;
             if (error == RegistryError::Success) {
-                error = Execute(depth_ == 0 ? std::string("BEGIN IMMEDIATE")
-                                            : "SAVEPOINT " + SavepointName(depth_));
+                error = RunCached(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT registry_scope");
             }
             failure_ = error;
         }
@@ -217,8 +219,8 @@ public:
     long Commit(int depth) {
         if (depth != depth_) return RegistryError::InvalidHandle;  // scopes end in reverse order
         --depth_;
-        if (depth_ > 0) return failure_ ? failure_ : Execute("RELEASE " + SavepointName(depth_));
-        long error = failure_ ? failure_ : Execute("COMMIT");
+        if (depth_ > 0) return failure_ ? failure_ : RunCached("RELEASE registry_scope");
+        long error = failure_ ? failure_ : RunCached("COMMIT");
         if (error != RegistryError::Success) RollbackAll();
         return error;
     }
@@ -229,12 +231,13 @@ public:
         if (depth_ == 0) {
             RollbackAll();
         } else if (!failure_) {
-            const std::string name = SavepointName(depth_);
-            Execute("ROLLBACK TO " + name);
-            Execute("RELEASE " + name);
+            RunCached("ROLLBACK TO registry_scope");
+            RunCached("RELEASE registry_scope");
             ++version_;
         }
     }
+
+    bool InTransaction() const { return depth_ > 0; }
 
     // Why the open transaction can no longer commit; Success while it can, or outside one.
     long Failure() { return depth_ == 0 ? RegistryError::Success : Usable(); }
@@ -265,13 +268,9 @@ public:
 private:
     Store() = default;
 
-    static std::string SavepointName(int depth) {
-        return "registry_scope_" + std::to_string(depth);
-    }
-
-    // Fixed statements only (schema, transaction control): nothing from outside goes in here.
-    long Execute(const std::string& sql) {
-        return FromSqlite(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr));
+    // Fixed statements only (pragmas, schema): nothing from outside goes in here.
+    long Execute(const char* sql) {
+        return FromSqlite(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
     }
 
     // Inside a transaction, the transaction must still be there: SQLite ends one by itself
@@ -286,7 +285,7 @@ private:
     }
 
     void RollbackAll() {
-        if (db_ && !sqlite3_get_autocommit(db_)) Execute("ROLLBACK");
+        if (db_ && !sqlite3_get_autocommit(db_)) RunCached("ROLLBACK");
         failure_ = RegistryError::Success;
         ++version_;
     }
@@ -313,9 +312,13 @@ private:
         ++version_;
         // WAL keeps readers and the writer apart and survives a killed process; NORMAL sync
         // keeps every commit through a crash of the program (only a power cut may lose the
-        // last ones, never consistency); deleted settings are overwritten on disk.
-        error =
-            Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;");
+        // last ones, never consistency); deleted settings are overwritten on disk. What a
+        // savepoint or a statement keeps to undo itself (the pages as they were) stays in
+        // memory: in a temporary file it would cost a write of each page, and put settings the
+        // store has since erased on the disk again.
+        error = Execute(
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON; "
+            "PRAGMA temp_store=MEMORY;");
         if (error == RegistryError::Success) error = Execute(kSchema);
         if (error != RegistryError::Success) {
             Close();
@@ -412,18 +415,42 @@ long AddChild(int64_t parent, const QString& name, int64_t& id) {
     return error;
 }
 
-// Walks the path from the key from; with create, every missing key is added on the way.
+// Runs body inside a transaction of its own (or a savepoint of the caller's), so that a
+// call made of several statements is kept whole or not at all.
+template <typename Body>
+long Atomically(Body body) {
+    RegistryTransaction transaction;
+    const long error = body();
+    return error == RegistryError::Success ? transaction.Commit() : error;
+}
+
+// Runs body holding the store's write lock, which is all that a call whose only write is one
+// statement needs to be atomic: SQLite keeps a statement whole or undoes it. Inside the open
+// transaction, which holds the lock already, body runs as it is; outside, in a transaction of
+// its own, so that what the call reads before it writes stays as it read it.
+template <typename Body>
+long Locked(Body body) {
+    return Store::Instance().InTransaction() ? body() : Atomically(body);
+}
+
+// Walks the path from the key from; with create, the missing keys are added on the way, all
+// of them or none.
 long Walk(int64_t from, const QString& path, bool create, int64_t& id) {
     QStringList names;
-    long error = SplitPath(path, create, names);
+    if (const long error = SplitPath(path, create, names)) return error;
     id = from;
-    for (const QString& name : names) {
-        if (error != RegistryError::Success) break;
-        const int64_t parent = id;
-        error = FindChild(parent, name, id);
-        if (error == RegistryError::FileNotFound && create) error = AddChild(parent, name, id);
-    }
-    return error;
+    qsizetype found = 0;
+    long error = RegistryError::Success;
+    while (found < names.size() &&
+           (error = FindChild(id, names[found], id)) == RegistryError::Success)
+        ++found;
+    if (error != RegistryError::FileNotFound || !create) return error;
+    return Atomically([&]() -> long {
+        for (qsizetype added = found; added < names.size(); ++added) {
+            if (const long failed = AddChild(id, names[added], id)) return failed;
+        }
+        return RegistryError::Success;
+    });
 }
 
 long Resolve(uint32_t root, const QString& path, bool create, int64_t& id) {
@@ -476,15 +503,6 @@ long Measure(const char* sql, int64_t id, Children& children) {
         children.largestData = std::max<uint32_t>(children.largestData, select.Int(1));
     }
     return rc == SQLITE_DONE ? RegistryError::Success : FromSqlite(rc);
-}
-
-// Runs body inside a transaction of its own (or a savepoint of the caller's), so that a
-// call made of several statements is kept whole or not at all.
-template <typename Body>
-long Atomically(Body body) {
-    RegistryTransaction transaction;
-    const long error = body();
-    return error == RegistryError::Success ? transaction.Commit() : error;
 }
 
 // Deletes the key at path below the key from (never from itself) with its values, when it
@@ -614,7 +632,7 @@ long RegistryKey::Create(uint32_t root, const QString& path, uint32_t access, Re
         return error == RegistryError::FileNotFound ? RegistryError::AccessDenied : error;
     }
     int64_t id = 0;
-    const long error = Atomically([&] { return Resolve(root, path, true, id); });
+    const long error = Locked([&] { return Resolve(root, path, true, id); });
     if (error == RegistryError::Success) key = RegistryKey(id, access);
     return error;
 }
@@ -639,7 +657,7 @@ long RegistryKey::CreateSubKey(const QString& path, uint32_t access, RegistryKey
         return error == RegistryError::FileNotFound ? RegistryError::AccessDenied : error;
     }
     int64_t id = 0;
-    const long error = Atomically([&]() -> long {
+    const long error = Locked([&]() -> long {
         const long checked = Check(KEY_CREATE_SUB_KEY);
         return checked ? checked : Walk(id_, path, true, id);
     });
@@ -689,7 +707,7 @@ long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray&
     if (served_) return RegistryError::AccessDenied;
     if (name.size() > kMaxValueNameLength || name.contains(QChar(u'\0')))
         return RegistryError::InvalidParameter;
-    return Atomically([&]() -> long {
+    return Locked([&]() -> long {
         const long error = Check(KEY_SET_VALUE);
         if (error) return error;
         Prepared prepared(
@@ -708,7 +726,7 @@ long RegistryKey::SetValue(const QString& name, uint32_t type, const QByteArray&
 
 long RegistryKey::DeleteValue(const QString& name) {
     if (served_) return RegistryError::AccessDenied;
-    return Atomically([&]() -> long {
+    return Locked([&]() -> long {
         const long error = Check(KEY_SET_VALUE);
         if (error) return error;
         Prepared prepared("DELETE FROM reg_values WHERE key = ? AND fold = ?");
@@ -821,13 +839,11 @@ long RegistryDeleteKey(uint32_t root, const QString& path) {
 }
 
 QByteArray RegistryStringData(const QString& text) {
-    QByteArray data;
-    data.reserve((text.size() + 1) * 2);
-    for (QChar c : text) {
-        data.append(static_cast<char>(c.unicode() & 0xff));
-        data.append(static_cast<char>(c.unicode() >> 8));
-    }
-    data.append(2, '\0');
+    // The text's UTF-16 with the NUL that utf16() always ends in, copied as it is where the
+    // machine is little-endian.
+    const qsizetype units = text.size() + 1;
+    QByteArray data(units * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), units, data.data());
     return data;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -148,7 +149,10 @@ QString FormatNumber(double value) {
     const auto [end, error] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     Q_ASSERT(error == std::errc{});
-    return QString::fromLatin1(buffer, end - buffer).toUpper();  // "1E+308", "INF"
+    // "1E+308", "INF": the letters, ASCII all of them, upper-cased where they stand.
+    std::transform(buffer, end, buffer,
+                   [](char c) -> char { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return QString::fromLatin1(buffer, end - buffer);
 }
 
 double ParseNumber(const QString& text, bool* ok) {

@@ -22,17 +22,22 @@ QString UpToNul(const QString& text) {
     return text.left(text.indexOf(QChar(u'\0')));
 }
 
-// Writes the text form of Value as REG_SZ into the key, created with the keys above it.
-bool WriteText(uint32_t root, const QString& path, const QString& name, const QVariant& value) {
+// Writes the text form of Value as REG_SZ into the key.
+bool WriteText(RegistryKey& key, const QString& name, const QVariant& value) {
     QString text;
     try {
         text = StoredText::FormatValue(value);
     } catch (const ProgramError&) {
         return false;  // a date outside the date type's range has no text
     }
+    return key.SetValue(name, platform::REG_SZ, platform::RegistryStringData(text)) == Success;
+}
+
+// The same into the key at path, created with the keys above it.
+bool WriteText(uint32_t root, const QString& path, const QString& name, const QVariant& value) {
     RegistryKey key;
     if (RegistryKey::Create(root, path, platform::KEY_ALL_ACCESS, key) != Success) return false;
-    return key.SetValue(name, platform::REG_SZ, platform::RegistryStringData(text)) == Success;
+    return WriteText(key, name, value);
 }
 
 bool RemoveValue(uint32_t root, const QString& path, const QString& name) {
@@ -87,6 +92,18 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QVariant& value) {
     return WriteText(HKEY_CURRENT_USER, GetKeyPath(appName, section), ValueName(key), value);
+}
+
+bool SaveSettings(const QString& appName, const QString& section,
+                  const QList<std::pair<QString, QVariant>>& values) {
+    RegistryKey key;
+    if (RegistryKey::Create(HKEY_CURRENT_USER, GetKeyPath(appName, section),
+                            platform::KEY_ALL_ACCESS, key) != Success)
+        return false;
+    bool saved = true;
+    for (const auto& [name, value] : values)
+        saved = WriteText(key, ValueName(name), value) && saved;
+    return saved;
 }
 
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key) {

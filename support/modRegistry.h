@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
+#include <utility>
 
 // The settings store: every setting, meter and window position lives in the registry as
 // REG_SZ text below the current user's key "Software\Brackwen\" + the application name,
@@ -35,6 +37,11 @@ QString GetSetting(const QString& appName, const QString& section, const QString
 // Writes the text form of Value as REG_SZ, creating the section and every key above it.
 [[nodiscard]] bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                                const QVariant& value);
+// Writes each (Key, Value) of Values as SaveSetting does, all into the one section, which is
+// looked up (or created) once for all of them. A value that cannot be written does not stop
+// the others; true when every one was written.
+[[nodiscard]] bool SaveSettings(const QString& appName, const QString& section,
+                                const QList<std::pair<QString, QVariant>>& values);
 [[nodiscard]] bool DeleteSetting(const QString& appName, const QString& section,
                                  const QString& key);
 // Removes the section with its values and up to three levels of subkeys; true when the

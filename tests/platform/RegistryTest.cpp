@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 #include <cstring>
+#include <optional>
 
 using namespace platform;
 namespace Error = platform::RegistryError;
@@ -363,6 +364,42 @@ TEST_F(RegistryTest, TransactionsKeepAllOrNothing) {
         EXPECT_EQ(inner.Commit(), Error::Success);
     }  // the outer scope ends uncommitted: the inner scope's work goes with it
     EXPECT_EQ(ValueNames(key), (QStringList{"Outer", "Joined"}));
+}
+
+// A call that fails keeps nothing of itself, inside a transaction as on its own, and the
+// transaction it failed in still keeps the other calls: a path whose last key cannot be made
+// adds none of its keys, a value that cannot be written keeps what it held.
+TEST_F(RegistryTest, AFailedCallKeepsNothingOfItself) {
+    RegistryKey key = Create(QStringLiteral("Software\\Tx"));
+    ASSERT_EQ(key.SetValue(QStringLiteral("Refused"), REG_SZ, RegistryStringData("before")),
+              Error::Success);
+    StoreFaults::RefuseKeysNamed(QStringLiteral("Refused"));
+    StoreFaults::RefuseWritesOf(QStringLiteral("Refused"));
+    for (const bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "inside a transaction" : "on its own");
+        std::optional<RegistryTransaction> transaction;
+        if (grouped) transaction.emplace();
+        EXPECT_EQ(key.SetValue(QStringLiteral("Kept"), REG_SZ, RegistryStringData("1")),
+                  Error::Success);
+        RegistryKey created;
+        EXPECT_NE(RegistryKey::Create(HKEY_CURRENT_USER,
+                                      QStringLiteral("Software\\Tx\\New\\Deeper\\Refused"),
+                                      KEY_ALL_ACCESS, created),
+                  Error::Success);
+        EXPECT_NE(key.CreateSubKey(QStringLiteral("Sub\\Refused"), KEY_ALL_ACCESS, created),
+                  Error::Success);
+        EXPECT_NE(key.SetValue(QStringLiteral("Refused"), REG_SZ, RegistryStringData("after")),
+                  Error::Success);
+        if (transaction) {
+            EXPECT_EQ(transaction->Error(), Error::Success);
+            EXPECT_EQ(transaction->Commit(), Error::Success);
+        }
+        EXPECT_EQ(ValueNames(key), (QStringList{"Refused", "Kept"}));
+        EXPECT_EQ(Text(key, QStringLiteral("Refused")), QString::fromUtf16(u"before\0", 7));
+        EXPECT_EQ(OpenResult(QStringLiteral("Software\\Tx\\New")), Error::FileNotFound);
+        EXPECT_EQ(OpenResult(QStringLiteral("Software\\Tx\\Sub")), Error::FileNotFound);
+        ASSERT_EQ(key.DeleteValue(QStringLiteral("Kept")), Error::Success);
+    }
 }
 
 TEST_F(RegistryTest, ACommitThatFailsFailsTheCallAndKeepsNothing) {

@@ -115,6 +115,31 @@ TEST_F(modRegistryTest, SaveSettingWritesTheStoredFormAsTextWithOneNul) {
     EXPECT_EQ(Raw(path, QStringLiteral("Bad")), "<missing>");
 }
 
+// The values of a section written together: the section is made as SaveSetting makes it, "*"
+// names the unnamed value, and a value that cannot be written leaves the others written.
+TEST_F(modRegistryTest, SaveSettingsWritesEveryValueOfTheSection) {
+    StoreFaults::RefuseWritesOf(QStringLiteral("Refused"));
+    const QString section = QStringLiteral("KillAWatts\\Fridge");
+    EXPECT_FALSE(SaveSettings(QString(), section,
+                              {{QStringLiteral("Usage0"), 0.5},
+                               {QStringLiteral("Refused"), QStringLiteral("x")},
+                               {QStringLiteral("*"), QStringLiteral("unnamed")},
+                               {QStringLiteral("Bad"), QVariant::fromValue(OleDateTime{1e12})},
+                               {QStringLiteral("Name"), QStringLiteral("Fridge")}}));
+    const QString path = GetKeyPath(QString(), section);
+    EXPECT_EQ(Raw(path, QStringLiteral("Usage0")),
+              platform::RegistryStringData(QStringLiteral("0.5")));
+    EXPECT_EQ(Raw(path, QString()), platform::RegistryStringData(QStringLiteral("unnamed")));
+    EXPECT_EQ(Raw(path, QStringLiteral("Name")),
+              platform::RegistryStringData(QStringLiteral("Fridge")));
+    EXPECT_EQ(Raw(path, QStringLiteral("Refused")), "<missing>");
+    EXPECT_EQ(Raw(path, QStringLiteral("Bad")), "<missing>");
+    EXPECT_TRUE(SaveSettings(QString(), section, {{QStringLiteral("Usage0"), 1.5}}));
+    EXPECT_EQ(GetSetting(QString(), section, QStringLiteral("Usage0"), kDefault), "1.5");
+    // A section that cannot be made takes none of them.
+    EXPECT_FALSE(SaveSettings(QString(), QString(300, u'x'), {{QStringLiteral("Usage0"), 1}}));
+}
+
 TEST_F(modRegistryTest, StarNamesTheUnnamedValue) {
     EXPECT_TRUE(SaveSetting(QString(), QStringLiteral("Settings"), QStringLiteral("*"),
                             QStringLiteral("unnamed")));
