@@ -12,6 +12,7 @@
 #include "app/frmSoftwareUpdate.h"
 #include "meters/frmCalibrateKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
+#include "options/frmOptions.h"
 #include "platform/Chart.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"

@@ -4,7 +4,7 @@
 #include "app/ProgramSettings.h"
 #include "app/RecentErrors.h"
 #include "meters/SerialInput.h"
-#include "options/frmOptions.h"
+#include "options/OptionsHost.h"
 #include "platform/ImageList.h"
 #include "publish/PublishHost.h"
 #include "publish/Publisher.h"
