@@ -32,7 +32,6 @@
 #include "support/modMsgBox.h"
 #include "support/modNumeric.h"
 #include "support/modPrevInstance.h"
-#include "support/modRegistry.h"
 #include "support/modString.h"
 #include "support/modSysTray.h"
 
@@ -49,8 +48,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kMeterSection = QStringLiteral("KillAWatts");
-const QString kTotalSection = QStringLiteral("TotalKillAWatt");
 const QString kExitSaveFailed = QStringLiteral(
     "Pellucor could not save its settings and Kill-A-Watts; the registry keeps what was saved "
     "before.");
@@ -67,14 +64,6 @@ constexpr int kGraphPage = 2;
 // The accounts are saved this often while the program runs, so a crash or a power cut loses
 // minutes, not months.
 constexpr int kSaveIntervalMs = 5 * 60 * 1000;
-
-QString StoreUnreadable(long error) {
-    return QStringLiteral("The registry could not be read: ") + platform::RegistryErrorText(error) +
-           kCrLf + platform::RegistryStorePath() + kCrLf +
-           QStringLiteral(
-               "Pellucor runs without the stored settings and Kill-A-Watts, and leaves them as "
-               "they are stored.");
-}
 
 int Px(double twips) {
     return platform::TwipsToPixels(twips);
@@ -279,11 +268,8 @@ void frmMain::Form_Load() {
             // an empty one: its meters and settings must not be overwritten by the saves.
             platform::RegistryTransaction read;
             report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
-            const long unlisted = LoadKillAWatts(failures, skipped);
-            totalKillAWatt_ = std::make_shared<clsKillAWatt>();
-            QString totalFailure;
-            if (!totalKillAWatt_->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
-            report(totalFailure);
+            const long unlisted = store_.LoadKillAWatts(colKillAWatts_, failures, skipped);
+            totalKillAWatt_ = store_.LoadTotalKillAWatt(colKillAWatts_, failures);
             SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"),
                                                                       failures));
             SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
@@ -296,10 +282,8 @@ void frmMain::Form_Load() {
                 ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
             modForm::LoadWindowSettings(this, modForm::vbNormal);
             const long committed = read.Commit();
-            if (const long error = unlisted ? unlisted : committed) {
-                storeUnread_ = true;
-                failures = StoreUnreadable(error);
-            }
+            if (const long error = unlisted ? unlisted : committed)
+                failures = store_.SetStoreUnread(error);
         }
         BuildKillAWattTabs();
         int16_t first = 1;
@@ -326,31 +310,6 @@ void frmMain::Form_Load() {
         RestoreFromTray();
         return true;
     });
-}
-
-long frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
-    QStringList subkeys;
-    // No section yet is a first start; a list cut short would have the saves drop the rest.
-    if (const long error = modRegistry::ListRegKeys(
-            modRegistry::HKEY_CURRENT_USER,
-            QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys))
-        return error;
-    for (const QString& subkey : subkeys) {
-        auto meter = std::make_shared<clsKillAWatt>();
-        QString failure;
-        meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
-        modString::AppendLine(failures, failure);
-        const QString key = KillAWattKey(*meter);
-        if (colKillAWatts_.Contains(key)) {
-            // Its section stays as it is stored: the next start offers it again.
-            skippedSubkeys_.append(subkey);
-            skipped.append(QStringLiteral("\"%1\" (%2)")
-                               .arg(meter->Name(), QString::number(meter->XBeeAddress())));
-            continue;
-        }
-        colKillAWatts_.Add(meter, key);
-    }
-    return platform::RegistryError::Success;
 }
 
 bool frmMain::UpdateCheckDue() {
@@ -411,9 +370,9 @@ void frmMain::Form_Unload() {
         platform::RegistryTransaction transaction;
         bool written = true;
         // What start-up could not read it does not overwrite either.
-        if (!storeUnread_) {
+        if (!store_.StoreUnread()) {
             written = ProgramSettingsStore::SaveSettings(alwaysOnTop_, selections, failures);
-            if (!WriteKillAWatts()) {
+            if (!store_.WriteKillAWatts(colKillAWatts_, totalKillAWatt_.get())) {
                 written = false;
                 modString::AppendLine(failures, kSaveFailed);
             }
@@ -440,44 +399,8 @@ void frmMain::Form_Unload() {
     }
 }
 
-bool frmMain::WriteKillAWatts() {
-    if (storeUnread_) return true;  // nothing was read, so nothing is replaced
-    const QString app = platform::ProgramTitle();
-    bool written = true;
-    // The stored meters go, but for the ones start-up could not load; the meters of this run
-    // are written anew, each under a subkey of its own. Without the whole list of what is
-    // stored, a removed meter would stay: the save fails instead. No section is no meter.
-    QStringList stored;
-    if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                 modRegistry::GetKeyPath(app, kMeterSection),
-                                 stored) != platform::RegistryError::Success)
-        return false;
-    for (const QString& subkey : stored) {
-        if (skippedSubkeys_.contains(subkey)) continue;  // both names as the store lists them
-        written =
-            modRegistry::DeleteSection(app, kMeterSection + QLatin1Char('\\') + subkey) && written;
-    }
-    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
-    QStringList names = skippedSubkeys_;
-    for (const auto& meter : meters) names.append(meter->Name());
-    const QStringList subkeys = KillAWattSubkeys(names).mid(skippedSubkeys_.size());
-    for (size_t i = 0; i < meters.size(); ++i) {
-        written = meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') +
-                                          subkeys[static_cast<qsizetype>(i)]) &&
-                  written;
-    }
-    if (totalKillAWatt_) written = totalKillAWatt_->SaveSettings(kTotalSection) && written;
-    return written;
-}
-
-bool frmMain::SaveKillAWatts() {
-    // All or nothing: a crash, or a write that fails, half-way must not lose a meter.
-    platform::RegistryTransaction transaction;
-    return WriteKillAWatts() && transaction.Commit() == platform::RegistryError::Success;
-}
-
 void frmMain::tmrSave_Timer() {
-    if (!SaveKillAWatts()) LogError(kSaveFailed);
+    if (!store_.SaveKillAWatts(colKillAWatts_, totalKillAWatt_.get())) LogError(kSaveFailed);
 }
 
 bool frmMain::Unload(int16_t unloadMode) {
@@ -717,20 +640,6 @@ void frmMain::BuildKillAWattTabs() {
     for (const auto& meter : colKillAWatts_.Items()) tabKillAWatt->AddTab(meter->Name());
     tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
     tabKillAWatt->SetCurrentTab(tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
-}
-
-void frmMain::InitTotalKillAWatt() {
-    totalKillAWatt_->SetName(QStringLiteral("Total"));
-    for (const auto& meter : colKillAWatts_.Items()) {
-        for (const int32_t period : {SinceReset, Today, ToDate, Yesterday}) {
-            // A period without data adds nothing rather than making the sum the marker.
-            const double usage = meter->Usage(period);
-            if (usage == NoValue) continue;
-            const double sum = totalKillAWatt_->Usage(period);
-            totalKillAWatt_->SetUsage(period, (sum == NoValue ? 0 : sum) + usage);
-        }
-    }
-    totalKillAWatt_->SetTimestamp(platform::Now());
 }
 
 void frmMain::AddKillAWatt() {

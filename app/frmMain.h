@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KillAWattCollection.h"
+#include "app/KillAWattStore.h"
 #include "app/ProgramSettings.h"
 #include "app/RecentErrors.h"
 #include "meters/SerialInput.h"
@@ -62,9 +63,7 @@ public:
     void ExitForUpdate();
     // The window as the tray brings it back: normal, visible and in front.
     void RestoreFromTray();
-    // The meters and the Total as the exit saves them, in one transaction; false when the
-    // store kept what it had (a write failed, or the commit).
-    bool SaveKillAWatts();
+    // The periodic save of the meters and the Total; a save the store did not keep is logged.
     void tmrSave_Timer();
 
     // --- the tick, the status bar and the tray
@@ -164,15 +163,6 @@ private:
     void Form_QueryUnload(bool& cancel, int16_t unloadMode);
     void Form_Unload();
     void BuildKillAWattTabs();
-    void InitTotalKillAWatt();
-    // Loads every stored meter into the collection; a meter whose address another one has is
-    // not loaded, its section remembered and its name and address added to Skipped. The
-    // store's error when the stored meters could not be listed (then none is loaded), else 0.
-    long LoadKillAWatts(QString& failures, QStringList& skipped);
-    // Inside the caller's transaction: replaces the stored meters by the collection, keeping
-    // the sections start-up skipped, and writes the Total. False when the stored meters could
-    // not be listed or a write failed.
-    bool WriteKillAWatts();
     // Whether the hourly update check is due now; a next check more than an hour ahead
     // becomes an hour from now first.
     bool UpdateCheckDue();
@@ -195,10 +185,7 @@ private:
     bool busy_ = false;
     KillAWattCollection colKillAWatts_;
     std::shared_ptr<clsKillAWatt> totalKillAWatt_;
-    // Start-up could not read the store: the saves leave what is stored as it is.
-    bool storeUnread_ = false;
-    // The meter sections start-up did not load (their address was in use); saves keep them.
-    QStringList skippedSubkeys_;
+    KillAWattStore store_;
     bool unloaded_ = false;        // from the moment the unload goes ahead
     bool updateAccepted_ = false;  // the user chose to download an update: the exit asks nothing
     int16_t unloadMode_ = vbFormControlMenu;

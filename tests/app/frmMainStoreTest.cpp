@@ -65,7 +65,8 @@ protected:
         EXPECT_EQ(w.colKillAWatts().Count(), 0);
         endFault();
         w.SetAlwaysOnTop(true);
-        EXPECT_TRUE(w.SaveKillAWatts());
+        w.tmrSave_Timer();
+        EXPECT_EQ(w.ErrorLog(), "");
         ASSERT_TRUE(w.Unload(vbAppWindows));
         ExpectEarlierRunStored();
     }
@@ -88,7 +89,7 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
     EXPECT_EQ(w.colKillAWatts().Count(), 0);
     // The program runs: the tick, the periodic save and the exit leave the file as it was.
     w.tmrUpdate_Timer();
-    w.SaveKillAWatts();
+    w.tmrSave_Timer();
     w.Unload(vbAppWindows);
     EXPECT_EQ(FileBytes(StorePath()), damaged);
 }
@@ -200,7 +201,8 @@ TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
     frmMain& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     // Every section the saves write is there now, so only the listing can fail them.
-    ASSERT_TRUE(w.SaveKillAWatts());
+    w.tmrSave_Timer();
+    ASSERT_EQ(w.ErrorLog(), "");
     ASSERT_TRUE(modForm::SaveWindowSettings(&w));
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     Tabs(w).SetCurrentTab(2);

@@ -362,7 +362,7 @@ TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
     // A removed meter leaves the store at the next save.
     boxes_.Answer(platform::vbOK);
     w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
-    w.SaveKillAWatts();
+    w.tmrSave_Timer();
     EXPECT_TRUE(StoredMeterKeys().isEmpty());
 }
 
@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, SaveInsideAnUnfinishedTransactionLeavesTheStoreAsItWas) {
     w.colKillAWatts().Item(1)->SetName("Renamed");
     {
         platform::RegistryTransaction outer;
-        w.SaveKillAWatts();
+        w.tmrSave_Timer();
         EXPECT_EQ(StoredMeterKeys(), QStringList({"Renamed"}));
     }
     EXPECT_EQ(StoredMeterKeys(), QStringList({"Fridge"}));
