@@ -1,5 +1,6 @@
 #include "MainMenus.h"
 
+#include "app/MeterCommands.h"
 #include "app/ProgramSettings.h"
 #include "app/frmMain.h"
 #include "app/frmSoftwareUpdate.h"
@@ -71,21 +72,21 @@ public:
     bool AlwaysOnTop() const override { return w_.AlwaysOnTop(); }
     void SetAlwaysOnTop(bool onTop) override { w_.SetAlwaysOnTop(onTop); }
 
-    void AddKillAWatt() override { w_.AddKillAWatt(); }
+    void AddKillAWatt() override { w_.Commands().AddKillAWatt(); }
     void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.EditKillAWatt(meter);
+        w_.Commands().EditKillAWatt(meter);
     }
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.RemoveKillAWatt(meter);
+        w_.Commands().RemoveKillAWatt(meter);
     }
     void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.ResetKillAWattData(meter);
+        w_.Commands().ResetKillAWattData(meter);
     }
     void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.CalibrateKillAWatt(meter);
+        w_.Commands().CalibrateKillAWatt(meter);
     }
     void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.ResetKillAWattCalibration(meter);
+        w_.Commands().ResetKillAWattCalibration(meter);
     }
     void ShowOptions() override { frmOptions::ShowOptions(&w_, w_); }
 

@@ -10,8 +10,6 @@
 #include "app/TotalsGridPage.h"
 #include "app/frmInfoBox.h"
 #include "app/frmSoftwareUpdate.h"
-#include "meters/frmCalibrateKillAWatt.h"
-#include "meters/frmEditKillAWatt.h"
 #include "options/frmOptions.h"
 #include "platform/Chart.h"
 #include "platform/Clock.h"
@@ -141,6 +139,7 @@ void frmMain::BuildWindow() {
     connect(tabKillAWatt, &platform::TabStrip::Click, this, &frmMain::tabKillAWatt_Click);
     connect(tabKillAWatt, &platform::TabStrip::DblClick, this, &frmMain::tabKillAWatt_DblClick);
     setCentralWidget(tabKillAWatt);
+    commands_ = std::make_unique<MeterCommands>(this, colKillAWatts_, *tabKillAWatt, *this);
     QWidget* client = tabKillAWatt->ClientArea();
     client->setFixedSize(Px(kPageWidth + 120), Px(kPageHeight + 495));
 
@@ -204,7 +203,7 @@ void frmMain::BuildWindow() {
     alarms_ = std::make_unique<Alarms>(this);
     alarms_->PostToTwitter = std::bind_front(&OnlineServices::PostToTwitter, &publisher.services);
     connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this,
-            &frmMain::picMeter_DblClick);
+            [this] { commands_->picMeter_DblClick(); });
     connect(recentGraph_->chtRecent, &platform::Chart::MouseMove, this,
             &frmMain::chtRecent_MouseMove);
     const auto currentConditions = [this] { UpdateCurrentConditions(); };
@@ -642,140 +641,13 @@ void frmMain::BuildKillAWattTabs() {
     tabKillAWatt->SetCurrentTab(tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
 }
 
-void frmMain::AddKillAWatt() {
-    auto meter = std::make_shared<clsKillAWatt>();
-    frmEditKillAWatt dialog(this);
-    dialog.SetKillAWatt(meter);
-    dialog.SetAddressInUse([this](int16_t address) { return AddressInUse(address, nullptr); });
-    dialog.setWindowTitle(QStringLiteral("Add Kill-A-Watt"));
-    dialog.exec();
-    if (!dialog.Cancelled()) {
-        try {
-            colKillAWatts_.Add(meter, KillAWattKey(*meter));
-            tabKillAWatt->AddTab(meter->Name());
-            tabKillAWatt->SetCurrentTab(tabKillAWatt->NumTabs() - 1);
-            tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
-            writeCSVHeader_ = true;
-        } catch (const ProgramError& e) {
-            if (e.Number() == CollectionError::KeyAlreadyAssociated) {
-                ShowMessageBox(
-                    QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
-                    QStringLiteral("Duplicate ID"));
-            } else {
-                // An add that fails half-way leaves the collection and the tabs as they were.
-                if (colKillAWatts_.Count() > 0 &&
-                    colKillAWatts_.Item(colKillAWatts_.Count()) == meter)
-                    colKillAWatts_.Remove(colKillAWatts_.Count());
-                BuildKillAWattTabs();
-                ShowMessageBox(e.Description(), QStringLiteral("Error!"));
-            }
-        }
-    }
-    RefreshDisplay();
-}
-
-void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    const int16_t oldAddress = meter->XBeeAddress();
-    frmEditKillAWatt dialog(this);
-    dialog.SetKillAWatt(meter);
-    dialog.SetAddressInUse([this, meter](int16_t address) { return AddressInUse(address, meter); });
-    dialog.setWindowTitle(QStringLiteral("Edit Kill-A-Watt"));
-    dialog.exec();
-    if (!dialog.Cancelled()) {
-        // The meter's key follows its address, and no two meters may share one.
-        const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
-        const auto it = std::find(meters.begin(), meters.end(), meter);
-        // A meter removed while the dialog was open has no tab any more: the current tab is
-        // another meter's (or the Total's) by now.
-        if (it != meters.end()) {
-            const int position = static_cast<int>(it - meters.begin()) + 1;
-            if (meter->XBeeAddress() != oldAddress) {
-                try {
-                    colKillAWatts_.ReKey(position, KillAWattKey(*meter));
-                } catch (const ProgramError&) {
-                    meter->SetXBeeAddress(oldAddress);
-                    ShowMessageBox(
-                        QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
-                        QStringLiteral("Duplicate ID"));
-                }
-            }
-            tabKillAWatt->SetCaption(position, meter->Name());
-        }
-        writeCSVHeader_ = true;
-    }
-    RefreshDisplay();
-}
-
-void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    if (modMsgBox::ShowMessage(
-            QStringLiteral(
-                "Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
-            platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) ==
-        platform::vbOK) {
-        const int current = tabKillAWatt->CurrentTab();
-        try {
-            colKillAWatts_.Remove(current);
-            tabKillAWatt->RemoveTab(current);
-            tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
-            // One tab to the left, but never the hidden Total's while a meter is left.
-            const int next = std::max(
-                current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
-            tabKillAWatt->SetCurrentTab(next);
-            writeCSVHeader_ = true;
-        } catch (const ProgramError& e) {
-            ShowMessageBox(e.Description(), QStringLiteral("Error!"));
-        }
-    }
-    RefreshDisplay();
-}
-
-void frmMain::ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset all the accumulated "
-                                              "data for this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation |
-                                   platform::vbDefaultButton2) == platform::vbOK)
-        meter->ResetData();
-}
-
-void frmMain::ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset the calibration on "
-                                              "this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation |
-                                   platform::vbDefaultButton2) == platform::vbOK) {
-        meter->SetCurrentScaler(meter->DefaultCurrentScaler());
-        meter->SetCurrentOffset(meter->DefaultCurrentOffset());
-        meter->SetVoltageScaler(meter->DefaultVoltageScaler());
-    }
-}
-
-void frmMain::CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    {
-        frmCalibrateKillAWatt dialog(this);
-        dialog.KillAWatt(meter);
-        dialog.exec();
-    }
-    RefreshDisplay();
-}
-
-void frmMain::picMeter_DblClick() {
-    const auto meter = GetSelectedKillAWatt(false);
-    if (!meter) return;
-    meter->SetPeak(SinceReset, 0);
-    if (colKillAWatts_.Count() == 1) totalKillAWatt_->SetPeak(SinceReset, 0);
-}
-
 void frmMain::tabKillAWatt_Click() {
     RefreshDisplay();
 }
 
 void frmMain::tabKillAWatt_DblClick() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
-    if (const auto meter = GetSelectedKillAWatt(false)) EditKillAWatt(meter);
+    if (const auto meter = GetSelectedKillAWatt(false)) commands_->EditKillAWatt(meter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -880,7 +752,7 @@ void frmMain::elaWindow_DblClick() {
     if (!PortOpen() && !Settings.DemoMode) {
         frmOptions::ShowOptions(this, *this);
     } else if (colKillAWatts_.Count() == 0) {
-        AddKillAWatt();
+        commands_->AddKillAWatt();
     }
 }
 
@@ -944,12 +816,6 @@ PortSettings frmMain::CurrentPortSettings() const {
     port.DataBits = Settings.DataBits;
     port.StopBits = Settings.StopBits;
     return port;
-}
-
-bool frmMain::AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const {
-    const auto meters = colKillAWatts_.Items();
-    return std::any_of(meters.begin(), meters.end(),
-                       [&](const auto& m) { return m != except && m->XBeeAddress() == address; });
 }
 
 bool frmMain::InUse() const {

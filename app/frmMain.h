@@ -2,6 +2,7 @@
 
 #include "app/KillAWattCollection.h"
 #include "app/KillAWattStore.h"
+#include "app/MeterCommands.h"
 #include "app/ProgramSettings.h"
 #include "app/RecentErrors.h"
 #include "meters/SerialInput.h"
@@ -41,7 +42,11 @@ enum UnloadMode : int16_t {
 // The main window: the meter tabs, the four sliding pages with their selectors, the status
 // bar, the tray icon and the one-second tick that drives everything periodic. It owns the
 // meter collection, the Total meter and the serial input for as long as it is loaded.
-class frmMain : public QMainWindow, public SerialInputHost, public PublishHost, public OptionsHost {
+class frmMain : public QMainWindow,
+                public SerialInputHost,
+                public PublishHost,
+                public OptionsHost,
+                public MeterCommandsHost {
     Q_OBJECT
 public:
     frmMain();
@@ -78,13 +83,8 @@ public:
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override;
     // The Total (when a meter exists) followed by every meter in tab order.
     std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const;
-    void AddKillAWatt();
-    void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
-    void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
-    void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter);
-    void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter);
-    void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
-    void picMeter_DblClick();
+    // Add, edit, remove, reset and calibrate, on the meters and their tabs.
+    MeterCommands& Commands() { return *commands_; }
     void tabKillAWatt_Click();
     void tabKillAWatt_DblClick();
 
@@ -162,15 +162,13 @@ private:
     void BuildWindow();
     void Form_QueryUnload(bool& cancel, int16_t unloadMode);
     void Form_Unload();
-    void BuildKillAWattTabs();
+    void BuildKillAWattTabs() override;
     // Whether the hourly update check is due now; a next check more than an hour ahead
     // becomes an hour from now first.
     bool UpdateCheckDue();
     PortSettings CurrentPortSettings() const;
     // "Unable to communicate on COM3: " and the device of the port, or "no device".
     QString PortProblem() const;
-    // Whether a meter other than Except has the address.
-    bool AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.
@@ -222,4 +220,5 @@ private:
     std::unique_ptr<TotalsGridPage> totalsGrid_;
     std::unique_ptr<PacketChartPage> packetChart_;
     std::unique_ptr<Alarms> alarms_;
+    std::unique_ptr<MeterCommands> commands_;
 };

@@ -180,5 +180,5 @@ void MainWindowTest::AddThroughDialog(const QString& name, int address) {
         // Refused (an address in use): the dialog stays open, and the user gives up.
         if (dialog->isVisible()) dialog->cmdCancel->click();
     });
-    window_->AddKillAWatt();
+    window_->Commands().AddKillAWatt();
 }

@@ -145,7 +145,7 @@ TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
     auto* value = w.findChild<QLabel*>("lblCurrentValue");
     EXPECT_TRUE(value->text().endsWith(" W")) << value->text().toStdString();
     boxes_.Answer(platform::vbOK);
-    w.ResetKillAWattData(w.GetSelectedKillAWatt(false));
+    w.Commands().ResetKillAWattData(w.GetSelectedKillAWatt(false));
     const char* shown[] = {"W", "--- Wh", "$0.00", "--- lbs"};
     for (int unit = 0; unit < 4; ++unit) {
         QTest::mouseClick(Panel(w, QStringLiteral("elaCurrentUnit_%1").arg(unit)), Qt::LeftButton);
@@ -235,7 +235,7 @@ TEST_F(PageContents, TotalsGridKeepsItsTextsWhenTheLastMeterGoes) {
     EXPECT_EQ(grid->item(2, 1)->text(), "2.4000 kWh");
     EXPECT_EQ(grid->item(2, 0)->text(), "Today");
     boxes_.Answer(platform::vbOK);
-    w.RemoveKillAWatt(meter_);
+    w.Commands().RemoveKillAWatt(meter_);
     w.SetTotalUnit(3);
     EXPECT_EQ(grid->item(0, 1)->text(), "Total Usage");
     EXPECT_EQ(grid->item(2, 1)->text(), "2.4000 kWh");
@@ -479,8 +479,8 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
     frmMain& w = StartWith(2, true);
     {
         NoModalExpected none;
-        w.CalibrateKillAWatt(w.GetSelectedKillAWatt(false));  // tab 0: the Total
-        w.CalibrateKillAWatt(nullptr);
+        w.Commands().CalibrateKillAWatt(w.GetSelectedKillAWatt(false));  // tab 0: the Total
+        w.Commands().CalibrateKillAWatt(nullptr);
     }
     const auto meter = w.GetAllKillAWatts().at(2);
     QString name;
@@ -488,7 +488,7 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
         name = wizard->lblName->text();
         wizard->cmdCancel->click();
     });
-    w.CalibrateKillAWatt(meter);
+    w.Commands().CalibrateKillAWatt(meter);
     EXPECT_EQ(name, "B");
 }
 

@@ -292,8 +292,10 @@ TEST_F(MainWindowTest, SessionEndInsideAWaitRunsAfterIt) {
         std::function<void(frmMain&)> wait;
     };
     const Case cases[] = {
-        {"message box", [](frmMain& w) { w.ResetKillAWattData(w.GetSelectedKillAWatt(false)); }},
-        {"edit dialog", [](frmMain& w) { w.EditKillAWatt(w.GetSelectedKillAWatt(false)); }},
+        {"message box",
+         [](frmMain& w) { w.Commands().ResetKillAWattData(w.GetSelectedKillAWatt(false)); }},
+        {"edit dialog",
+         [](frmMain& w) { w.Commands().EditKillAWatt(w.GetSelectedKillAWatt(false)); }},
     };
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);

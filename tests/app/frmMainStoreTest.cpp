@@ -207,7 +207,7 @@ TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     Tabs(w).SetCurrentTab(2);
     boxes_.Answer(platform::vbOK);
-    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
     ASSERT_EQ(w.colKillAWatts().Count(), 1);
 
     {

@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
 
     // A removed meter leaves the store at the next save.
     boxes_.Answer(platform::vbOK);
-    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
     w.tmrSave_Timer();
     EXPECT_TRUE(StoredMeterKeys().isEmpty());
 }
