@@ -10,6 +10,7 @@
 #include "support/modMsgBox.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -65,16 +66,13 @@ void MeterCommands::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
     dialog.setWindowTitle(QStringLiteral("Edit Kill-A-Watt"));
     dialog.exec();
     if (!dialog.Cancelled()) {
-        // The meter's key follows its address, and no two meters may share one.
-        const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
-        const auto it = std::find(meters.begin(), meters.end(), meter);
-        // A meter removed while the dialog was open has no tab any more: the current tab is
-        // another meter's (or the Total's) by now.
-        if (it != meters.end()) {
-            const int position = static_cast<int>(it - meters.begin()) + 1;
+        // The meter's key follows its address, and no two meters may share one. A meter
+        // removed while the dialog was open has no tab any more: the current tab is another
+        // meter's (or the Total's) by now.
+        if (const std::optional<int> position = PositionOf(meter)) {
             if (meter->XBeeAddress() != oldAddress) {
                 try {
-                    colKillAWatts_.ReKey(position, KillAWattKey(*meter));
+                    colKillAWatts_.ReKey(*position, KillAWattKey(*meter));
                 } catch (const ProgramError&) {
                     meter->SetXBeeAddress(oldAddress);
                     ShowMessageBox(
@@ -82,7 +80,7 @@ void MeterCommands::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
                         QStringLiteral("Duplicate ID"));
                 }
             }
-            tabKillAWatt_.SetCaption(position, meter->Name());
+            tabKillAWatt_.SetCaption(*position, meter->Name());
         }
         host_.SetWriteCSVHeader(true);
     }
@@ -90,22 +88,28 @@ void MeterCommands::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
 }
 
 void MeterCommands::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == host_.TotalKillAWatt()) return;
+    if (!meter || meter == host_.TotalKillAWatt() || !PositionOf(meter)) return;
     if (modMsgBox::ShowMessage(
             QStringLiteral(
                 "Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
             platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) ==
         platform::vbOK) {
+        // Taken after the question, which let events run meanwhile.
+        const std::optional<int> position = PositionOf(meter);
         const int current = tabKillAWatt_.CurrentTab();
         try {
-            colKillAWatts_.Remove(current);
-            tabKillAWatt_.RemoveTab(current);
-            tabKillAWatt_.SetTabVisible(0, colKillAWatts_.Count() > 1);
-            // One tab to the left, but never the hidden Total's while a meter is left.
-            const int next = std::max(
-                current - 1, tabKillAWatt_.TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
-            tabKillAWatt_.SetCurrentTab(next);
-            host_.SetWriteCSVHeader(true);
+            if (position) {
+                colKillAWatts_.Remove(*position);
+                tabKillAWatt_.RemoveTab(*position);
+                tabKillAWatt_.SetTabVisible(0, colKillAWatts_.Count() > 1);
+                // The current meter's tab went: one tab to the left; another went: the
+                // current tab stays with its meter. Never the hidden Total's while a meter
+                // is left.
+                const int next = *position == current ? current - 1 : tabKillAWatt_.CurrentTab();
+                tabKillAWatt_.SetCurrentTab(std::max(
+                    next, tabKillAWatt_.TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1));
+                host_.SetWriteCSVHeader(true);
+            }
         } catch (const ProgramError& e) {
             ShowMessageBox(e.Description(), QStringLiteral("Error!"));
         }
@@ -149,6 +153,13 @@ void MeterCommands::picMeter_DblClick() {
     if (!meter) return;
     meter->SetPeak(SinceReset, 0);
     if (colKillAWatts_.Count() == 1) host_.TotalKillAWatt()->SetPeak(SinceReset, 0);
+}
+
+std::optional<int> MeterCommands::PositionOf(const std::shared_ptr<clsKillAWatt>& meter) const {
+    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
+    const auto it = std::find(meters.begin(), meters.end(), meter);
+    if (it == meters.end()) return std::nullopt;
+    return static_cast<int>(it - meters.begin()) + 1;
 }
 
 bool MeterCommands::AddressInUse(int16_t address,

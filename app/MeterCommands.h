@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class KillAWattCollection;
 class QWidget;
@@ -36,6 +37,8 @@ public:
 
     void AddKillAWatt();
     void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
+    // Removes Meter once the user says OK, whichever tab is current: the current tab stays
+    // with its meter, or moves one to the left when its own meter went.
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
     void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter);
     void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter);
@@ -43,6 +46,8 @@ public:
     void picMeter_DblClick();
 
 private:
+    // The meter's position among the meters (its tab's index); none for a meter not there.
+    std::optional<int> PositionOf(const std::shared_ptr<clsKillAWatt>& meter) const;
     // Whether a meter other than Except has the address.
     bool AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const;
 

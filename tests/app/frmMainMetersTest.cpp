@@ -161,6 +161,51 @@ TEST_F(MeterCommandsTest, Remove) {
     }
 }
 
+TEST_F(MeterCommandsTest, RemoveTakesTheMeterItIsGivenWhicheverTabIsCurrent) {
+    struct Case {
+        const char* name;
+        int meters;
+        int current;
+        int removed;  // the meter's position
+        const char* captions;
+        const char* visibility;
+        const char* wantSelected;
+    };
+    const Case cases[] = {
+        {"a meter right of the current one", 3, 1, 3, "Total|A|B", "+++", "A"},
+        {"a meter left of the current one", 3, 3, 1, "Total|B|C", "+++", "C"},
+        {"a meter while the Total is current", 3, 0, 2, "Total|A|C", "+++", "Total"},
+        // One meter left: the Total's tab hides, and that meter's tab is current.
+        {"the other of two", 2, 2, 1, "Total|B", "-+", "B"},
+        {"one of two while the Total is current", 2, 0, 1, "Total|B", "-+", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain& w = StartStill(c.meters);
+        w.TotalKillAWatt()->SetName("Total");
+        Tabs(w).SetCurrentTab(c.current);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(platform::vbOK);
+        w.Commands().RemoveKillAWatt(w.colKillAWatts().Item(c.removed));
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(Visibility(), c.visibility);
+        EXPECT_EQ(w.GetSelectedKillAWatt(false)->Name(), c.wantSelected);
+        EXPECT_TRUE(w.WriteCSVHeader());
+    }
+
+    // A meter that is no longer there is refused as no meter is: nothing is asked or removed.
+    frmMain& w = StartStill(2);
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(platform::vbOK);
+    const Meter gone = w.colKillAWatts().Item(1);
+    w.Commands().RemoveKillAWatt(gone);
+    ASSERT_EQ(Captions(), "Total|B");
+    w.Commands().RemoveKillAWatt(gone);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Captions(), "Total|B");
+}
+
 TEST_F(MeterCommandsTest, EditRenamesAndReKeys) {
     frmMain& w = StartStill(2);
     Tabs(w).SetCurrentTab(2);
