@@ -4,7 +4,6 @@
 #include "app/CurrentConditionsPage.h"
 #include "app/MainMenus.h"
 #include "app/PacketChartPage.h"
-#include "app/PowerText.h"
 #include "app/RecentGraphPage.h"
 #include "app/Selector.h"
 #include "app/TotalsGridPage.h"
@@ -26,9 +25,7 @@
 #include "support/StripSlide.h"
 #include "support/modDate.h"
 #include "support/modForm.h"
-#include "support/modFormatting.h"
 #include "support/modMsgBox.h"
-#include "support/modNumeric.h"
 #include "support/modPrevInstance.h"
 #include "support/modString.h"
 #include "support/modSysTray.h"
@@ -38,7 +35,6 @@
 #include <QLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -131,7 +127,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildWindow() {
-    menus_ = new MainMenus(*this);
+    menus_ = new MainMenus(*this, imlIcons_);
 
     tabKillAWatt = new platform::TabStrip(this);
     tabKillAWatt->setObjectName(QStringLiteral("tabKillAWatt"));
@@ -520,7 +516,7 @@ void frmMain::tmrUpdate_Timer() {
             }
         }
         RefreshDisplay();
-        UpdateTrayIcon();
+        menus_->UpdateTrayIcon();
     } catch (const ProgramError& e) {
         // The tick goes on next second; the failure waits in the error log.
         LogError(e.Description());
@@ -531,7 +527,7 @@ void frmMain::RefreshDisplay() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode) {
         elaHeader->hide();
         elaScroller->hide();
-        elaWindow->SetCaption(PortProblem() + kCrLf +
+        elaWindow->SetCaption(PortProblem(Settings.PortNum) + kCrLf +
                               QStringLiteral("Double click to modify settings..."));
     } else if (colKillAWatts_.Count() == 0) {
         elaHeader->hide();
@@ -547,12 +543,6 @@ void frmMain::RefreshDisplay() {
     UpdateRecentGraph();
     UpdateTotalsGrid();
     UpdatePacketChart();
-}
-
-QString frmMain::PortProblem() const {
-    // Which device stands behind the port number, so that the user knows what to plug in.
-    return QStringLiteral("Unable to communicate on ") +
-           PortCaption(Settings.PortNum, QStringLiteral("no device"));
 }
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {
@@ -586,35 +576,6 @@ void frmMain::sbStatusBar_PanelClick(const QString& key) {
         frmInfoBox::InfoBox(errorLog_.Text(), frmInfoBox::ShowSave, QStringLiteral("Errors!"));
     errorLog_.Clear();
     SetStatusText(QString());
-}
-
-void frmMain::UpdateTrayIcon() {
-    bool receiving = false;
-    for (const auto& meter : colKillAWatts_.Items()) receiving = receiving || meter->IsReceiving();
-    QString tip;
-    QString image = QStringLiteral("KILLAWATT");
-    if (serial.commXBee.PortOpen() || Settings.DemoMode) {
-        if (colKillAWatts_.Count() == 0) {
-            tip = QStringLiteral("Pellucor: No Kill-A-Watts have been added");
-        } else if (receiving) {
-            const auto m = GetSelectedKillAWatt(true);
-            const double today = m->Usage(Today);
-            const double cost = today == NoValue ? NoValue : today * Settings.Mils / 1000;
-            tip = QStringLiteral("Current Power: ") + FormatPower(m->Watts(), -1, true) + kCrLf +
-                  QStringLiteral("Today: ") + FormatEnergy(today, -1, true) + QStringLiteral(" (") +
-                  modFormatting::FormatCurrencyAuto(cost) + QStringLiteral(")");
-            const double load = m->LoadFactor(60);
-            // Clamped as a double first: a large load factor must not overflow the level.
-            if (load != NoValue)
-                image += QString::number(
-                    static_cast<int>(modNumeric::ClampDouble(std::floor(load / 0.2), 0, 4)));
-        } else {
-            tip = QStringLiteral("Pellucor: No data is being received");
-        }
-    } else {
-        tip = QStringLiteral("Pellucor: ") + PortProblem();
-    }
-    modSysTray::ModifyTrayIcon(this, tip, imlIcons_.ListImages(image)->Icon());
 }
 
 // ---------------------------------------------------------------------------------------------

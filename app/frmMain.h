@@ -77,7 +77,6 @@ public:
     void LogError(const QString& message, double& when, bool silent) override;
     void SetStatusText(const QString& text) override;
     void sbStatusBar_PanelClick(const QString& key);
-    void UpdateTrayIcon();
 
     // --- meters and tabs
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override;
@@ -167,8 +166,6 @@ private:
     // becomes an hour from now first.
     bool UpdateCheckDue();
     PortSettings CurrentPortSettings() const;
-    // "Unable to communicate on COM3: " and the device of the port, or "no device".
-    QString PortProblem() const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.

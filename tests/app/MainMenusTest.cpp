@@ -9,6 +9,7 @@
 #include "meters/frmCalibrateKillAWatt.h"
 #include "platform/App.h"
 #include "platform/OleDate.h"
+#include "resources/MainWindowImages.h"
 #include "support/ServiceHosts.h"
 #include "support/modSysTray.h"
 
@@ -42,6 +43,7 @@ public:
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override {
         return preferTotal ? total : meter;
     }
+    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override { return {meter}; }
     bool WriteCSVLog(double when, bool useAverage, bool silent) override {
         return Output("WriteCSVLog", when, useAverage, silent);
     }
@@ -135,7 +137,12 @@ protected:
     OpenedUrls urls_;
     QMainWindow window_;
     RecordingTargets targets_;
-    MainMenus* menus_ = new MainMenus(window_, targets_);
+    platform::ImageList icons_ = [] {
+        platform::ImageList icons;
+        MainWindowImages::FillImlIcons(icons);
+        return icons;
+    }();
+    MainMenus* menus_ = new MainMenus(window_, targets_, icons_);
 };
 
 }  // namespace

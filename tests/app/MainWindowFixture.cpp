@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/MainMenus.h"
 #include "meters/clsKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
 #include "platform/CommControl.h"
@@ -31,7 +32,9 @@ ServiceHostTable WithoutUpdateServer() {
 template <typename T>
 T& Found(const frmMain& w, const QString& name) {
     T* child = w.findChild<T*>(name);
-    if (!child) throw std::runtime_error("the main window has no " + name.toStdString());
+    if (!child)
+        throw std::runtime_error(std::string("the main window has no ") +
+                                 T::staticMetaObject.className() + " " + name.toStdString());
     return *child;
 }
 }  // namespace
@@ -44,6 +47,9 @@ platform::StatusBar& StatusBar(const frmMain& w) {
 }
 platform::CommControl& Port(const frmMain& w) {
     return Found<platform::CommControl>(w, "commXBee");
+}
+MainMenus& Menus(const frmMain& w) {
+    return Found<MainMenus>(w, QString());
 }
 QTimer& Timer(const frmMain& w, const char* name) {
     return Found<QTimer>(w, QString::fromLatin1(name));

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class MainMenus;
 class QAction;
 class clsKillAWatt;
 namespace platform {
@@ -73,6 +74,8 @@ private:
 platform::TabStrip& Tabs(const frmMain& w);
 platform::StatusBar& StatusBar(const frmMain& w);
 platform::CommControl& Port(const frmMain& w);
+// The window's menus, its tray's tip and picture among them.
+MainMenus& Menus(const frmMain& w);
 QTimer& Timer(const frmMain& w, const char* name);
 platform::ElasticPanel& Panel(const frmMain& w, const QString& name);
 // Controls of an array: "elaNavigation_", 1 is elaNavigation_1.

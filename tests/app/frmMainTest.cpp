@@ -3,6 +3,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainMenus.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/ElasticPanel.h"
 #include "support/NoValue.h"
@@ -389,7 +390,7 @@ TEST_F(MainWindowTest, OpenPortCountsAsInUse) {
     frmMain& w = Start();
     ASSERT_TRUE(Port(w).PortOpen());
     EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
-    w.UpdateTrayIcon();
+    Menus(w).UpdateTrayIcon();
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor: No data is being received");
     boxes_.Answer(platform::vbNo);
     EXPECT_FALSE(w.Unload(vbFormCode));

@@ -3,6 +3,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainMenus.h"
 #include "app/frmInfoBox.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/CommControl.h"
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
             m.SetUsage(Today, 1500);
             if (c.receiving) m.SetTimestamp(clock_.now());
         }
-        w.UpdateTrayIcon();
+        Menus(w).UpdateTrayIcon();
         if (c.tip)
             EXPECT_EQ(Tip(), c.tip);
         else
@@ -186,7 +187,7 @@ TEST_F(MainWindowTest, TrayTipWithoutTodaysUsage) {
     w.colKillAWatts().Item(2)->SetTimestamp(clock_.now());
     w.colKillAWatts().Item(2)->SetUsage(Today, 99);
     w.TotalKillAWatt()->SetUsage(Today, NoValue);
-    w.UpdateTrayIcon();
+    Menus(w).UpdateTrayIcon();
     EXPECT_EQ(Tip(), "Current Power: 0.00 W\r\nToday: --- Wh ()");
 }
 
