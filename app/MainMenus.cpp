@@ -1,5 +1,6 @@
 #include "MainMenus.h"
 
+#include "app/HandlerEdge.h"
 #include "app/MeterCommands.h"
 #include "app/PowerText.h"
 #include "app/ProgramSettings.h"
@@ -301,12 +302,18 @@ QMenu* MainMenus::AddMenu(QMenu* menu, const char* name, const std::array<Item, 
         if (item.action) {
             // A shortcut may come after the conditions changed since the menu last opened.
             connect(action, &QAction::triggered, this, [this, when = item.when, run = item.action] {
-                if (IsMenuItemEnabled(when, targets_.Conditions())) run();
+                HandlerEdge::Run(
+                    [&] {
+                        if (IsMenuItemEnabled(when, targets_.Conditions())) run();
+                    },
+                    HandlerEdge::ShowFailure);
             });
         }
         actions[i] = action;
     }
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateEnabled(*menu); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        HandlerEdge::Run([&] { UpdateEnabled(*menu); }, HandlerEdge::ShowFailure);
+    });
     return menu;
 }
 
@@ -374,28 +381,36 @@ void MainMenus::UpdateTrayIcon() {
 }
 
 void MainMenus::TrayMessage(int message) {
-    switch (message) {
-        case modSysTray::WM_LBUTTONDOWN:
-            tmrLeftButtonClick.start();
-            break;
-        case modSysTray::WM_LBUTTONDBLCLK:
-            tmrLeftButtonClick.stop();
-            targets_.BringToForeground();
-            targets_.RestoreFromTray();
-            break;
-        case modSysTray::WM_RBUTTONUP:
-            targets_.BringToForeground();
-            PopUpTrayMenu();
-            break;
-        default:
-            break;
-    }
+    HandlerEdge::Run(
+        [&] {
+            switch (message) {
+                case modSysTray::WM_LBUTTONDOWN:
+                    tmrLeftButtonClick.start();
+                    break;
+                case modSysTray::WM_LBUTTONDBLCLK:
+                    tmrLeftButtonClick.stop();
+                    targets_.BringToForeground();
+                    targets_.RestoreFromTray();
+                    break;
+                case modSysTray::WM_RBUTTONUP:
+                    targets_.BringToForeground();
+                    PopUpTrayMenu();
+                    break;
+                default:
+                    break;
+            }
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void MainMenus::tmrLeftButtonClick_Timer() {
-    tmrLeftButtonClick.stop();
-    targets_.BringToForeground();
-    PopUpTrayMenu();
+    HandlerEdge::Run(
+        [&] {
+            tmrLeftButtonClick.stop();
+            targets_.BringToForeground();
+            PopUpTrayMenu();
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void MainMenus::PopUpTrayMenu() {

@@ -2,6 +2,7 @@
 
 #include "app/Alarms.h"
 #include "app/CurrentConditionsPage.h"
+#include "app/HandlerEdge.h"
 #include "app/MainMenus.h"
 #include "app/PacketChartPage.h"
 #include "app/RecentGraphPage.h"
@@ -65,6 +66,12 @@ int Px(double twips) {
 
 void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height) {
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+// A failure of a handler that a timer or the mouse's moves start waits in the error log, as
+// the tick's failures do.
+auto InErrorLog(frmMain& w) {
+    return [&w](const QString& failure) { w.LogError(failure); };
 }
 
 // Restores Busy and the timer whatever happens inside the tick; a window unloaded meanwhile
@@ -198,8 +205,9 @@ void frmMain::BuildWindow() {
     packetChart_ = std::make_unique<PacketChartPage>(elaPage[3]);
     alarms_ = std::make_unique<Alarms>(this);
     alarms_->PostToTwitter = std::bind_front(&OnlineServices::PostToTwitter, &publisher.services);
-    connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this,
-            [this] { commands_->picMeter_DblClick(); });
+    connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this, [this] {
+        HandlerEdge::Run([this] { commands_->picMeter_DblClick(); }, HandlerEdge::ShowFailure);
+    });
     connect(recentGraph_->chtRecent, &platform::Chart::MouseMove, this,
             &frmMain::chtRecent_MouseMove);
     const auto currentConditions = [this] { UpdateCurrentConditions(); };
@@ -256,40 +264,40 @@ void frmMain::Form_Load() {
     QString failures;
     const auto report = [&failures](const QString& text) { modString::AppendLine(failures, text); };
     QStringList skipped;
-    try {
-        {
-            // One read of the store, so that the meters load in one unit, and so that a store
-            // that cannot be read at all (damaged, locked, not ours to read) is told apart from
-            // an empty one: its meters and settings must not be overwritten by the saves.
-            platform::RegistryTransaction read;
-            report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
-            const long unlisted = store_.LoadKillAWatts(colKillAWatts_, failures, skipped);
-            totalKillAWatt_ = store_.LoadTotalKillAWatt(colKillAWatts_, failures);
-            SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"),
-                                                                      failures));
-            SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
-                QStringLiteral("CurrentInterval"), failures));
-            SetRecentUnit(
-                ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
-            SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(
-                QStringLiteral("RecentInterval"), failures));
-            SetTotalUnit(
-                ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
-            modForm::LoadWindowSettings(this, modForm::vbNormal);
-            const long committed = read.Commit();
-            if (const long error = unlisted ? unlisted : committed)
-                failures = store_.SetStoreUnread(error);
-        }
-        BuildKillAWattTabs();
-        int16_t first = 1;
-        ShowPage(first);
-        ProgramSettingsStore::ClampIntervals();
-        SetAlwaysOnTop(alwaysOnTop_);
-        modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
-                                imlIcons_.ListImages(QStringLiteral("KILLAWATT"))->Icon());
-    } catch (const ProgramError& e) {
-        report(e.Description());
-    }
+    HandlerEdge::Run(
+        [&] {
+            {
+                // One read of the store, so that the meters load in one unit, and so that a store
+                // that cannot be read at all (damaged, locked, not ours to read) is told apart from
+                // an empty one: its meters and settings must not be overwritten by the saves.
+                platform::RegistryTransaction read;
+                report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
+                const long unlisted = store_.LoadKillAWatts(colKillAWatts_, failures, skipped);
+                totalKillAWatt_ = store_.LoadTotalKillAWatt(colKillAWatts_, failures);
+                SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(
+                    QStringLiteral("CurrentUnit"), failures));
+                SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
+                    QStringLiteral("CurrentInterval"), failures));
+                SetRecentUnit(ProgramSettingsStore::LoadDisplaySelection(
+                    QStringLiteral("RecentUnit"), failures));
+                SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(
+                    QStringLiteral("RecentInterval"), failures));
+                SetTotalUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"),
+                                                                        failures));
+                modForm::LoadWindowSettings(this, modForm::vbNormal);
+                const long committed = read.Commit();
+                if (const long error = unlisted ? unlisted : committed)
+                    failures = store_.SetStoreUnread(error);
+            }
+            BuildKillAWattTabs();
+            int16_t first = 1;
+            ShowPage(first);
+            ProgramSettingsStore::ClampIntervals();
+            SetAlwaysOnTop(alwaysOnTop_);
+            modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
+                                    imlIcons_.ListImages(QStringLiteral("KILLAWATT"))->Icon());
+        },
+        report);
     // Whatever failed, the window has what the tick and the unload need.
     if (!totalKillAWatt_) totalKillAWatt_ = std::make_shared<clsKillAWatt>();
     // The boxes come after the read, which must not hold the store while a box waits.
@@ -302,7 +310,7 @@ void frmMain::Form_Load() {
     }
     if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
     modPrevInstance::SetComeForwardHandler([this] {
-        RestoreFromTray();
+        HandlerEdge::Run([this] { RestoreFromTray(); }, HandlerEdge::ShowFailure);
         return true;
     });
 }
@@ -395,7 +403,12 @@ void frmMain::Form_Unload() {
 }
 
 void frmMain::tmrSave_Timer() {
-    if (!store_.SaveKillAWatts(colKillAWatts_, totalKillAWatt_.get())) LogError(kSaveFailed);
+    HandlerEdge::Run(
+        [&] {
+            if (!store_.SaveKillAWatts(colKillAWatts_, totalKillAWatt_.get()))
+                LogError(kSaveFailed);
+        },
+        InErrorLog(*this));
 }
 
 bool frmMain::Unload(int16_t unloadMode) {
@@ -421,21 +434,26 @@ void frmMain::RequestUnload(int16_t unloadMode) {
 }
 
 void frmMain::tmrPendingUnload_Timer() {
-    if (pendingUnload_ < 0) return;
-    // Inside a wait (a request, a dialog, a message box) the unload waits until it has
-    // unwound. An unload that asks nothing does not wait on a server or a user: the requests
-    // are cancelled and the dialogs closed, so that the waits unwind now.
-    if (platform::InternetTransfer::RunningWaits() > 0 || QApplication::activeModalWidget()) {
-        // First, so that a box a cancelled request opens is closed in its turn.
-        tmrPendingUnload.start(10);
-        if (pendingUnload_ == vbAppWindows || updateAccepted_) {
-            platform::InternetTransfer::CancelWaits();
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        }
-        return;
-    }
-    tmrPendingUnload.stop();
-    Unload(std::exchange(pendingUnload_, int16_t{-1}));
+    HandlerEdge::Run(
+        [&] {
+            if (pendingUnload_ < 0) return;
+            // Inside a wait (a request, a dialog, a message box) the unload waits until it has
+            // unwound. An unload that asks nothing does not wait on a server or a user: the
+            // requests are cancelled and the dialogs closed, so that the waits unwind now.
+            if (platform::InternetTransfer::RunningWaits() > 0 ||
+                QApplication::activeModalWidget()) {
+                // First, so that a box a cancelled request opens is closed in its turn.
+                tmrPendingUnload.start(10);
+                if (pendingUnload_ == vbAppWindows || updateAccepted_) {
+                    platform::InternetTransfer::CancelWaits();
+                    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                }
+                return;
+            }
+            tmrPendingUnload.stop();
+            Unload(std::exchange(pendingUnload_, int16_t{-1}));
+        },
+        InErrorLog(*this));
 }
 
 void frmMain::ExitForUpdate() {
@@ -492,35 +510,35 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 }
 
 void frmMain::tmrUpdate_Timer() {
-    try {
-        TickScope scope(tmrUpdate, *this, unloaded_);
-        const double t = platform::Now();
-        const int32_t tick = platform::GetTickCount();
-        if (Settings.DemoMode) {
-            for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
-        }
-        serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
-        serial.ReopenFailedPort(tick, CurrentPortSettings());
-        serial.ShowCommPicture();
-        if (InUse()) {
-            publisher.scheduler.RunScheduledLogging(t);
-            CheckAlarms(t);
-        }
-        if (Settings.AutoUpdate && UpdateCheckDue()) {
-            nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
-            if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
-                                                  false)) {
-                scope.KeepStopped();
-                ExitForUpdate();
-                return;
+    // The tick goes on next second; a failure waits in the error log.
+    HandlerEdge::Run(
+        [this] {
+            TickScope scope(tmrUpdate, *this, unloaded_);
+            const double t = platform::Now();
+            const int32_t tick = platform::GetTickCount();
+            if (Settings.DemoMode) {
+                for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
             }
-        }
-        RefreshDisplay();
-        menus_->UpdateTrayIcon();
-    } catch (const ProgramError& e) {
-        // The tick goes on next second; the failure waits in the error log.
-        LogError(e.Description());
-    }
+            serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
+            serial.ReopenFailedPort(tick, CurrentPortSettings());
+            serial.ShowCommPicture();
+            if (InUse()) {
+                publisher.scheduler.RunScheduledLogging(t);
+                CheckAlarms(t);
+            }
+            if (Settings.AutoUpdate && UpdateCheckDue()) {
+                nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
+                if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(),
+                                                      false, false)) {
+                    scope.KeepStopped();
+                    ExitForUpdate();
+                    return;
+                }
+            }
+            RefreshDisplay();
+            menus_->UpdateTrayIcon();
+        },
+        InErrorLog(*this));
 }
 
 void frmMain::RefreshDisplay() {
@@ -572,10 +590,15 @@ void frmMain::SetCommPicture(const QString& key) {
 }
 
 void frmMain::sbStatusBar_PanelClick(const QString& key) {
-    if (!errorLog_.IsEmpty() && key == u"INFO")
-        frmInfoBox::InfoBox(errorLog_.Text(), frmInfoBox::ShowSave, QStringLiteral("Errors!"));
-    errorLog_.Clear();
-    SetStatusText(QString());
+    HandlerEdge::Run(
+        [&] {
+            if (!errorLog_.IsEmpty() && key == u"INFO")
+                frmInfoBox::InfoBox(errorLog_.Text(), frmInfoBox::ShowSave,
+                                    QStringLiteral("Errors!"));
+            errorLog_.Clear();
+            SetStatusText(QString());
+        },
+        HandlerEdge::ShowFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -603,12 +626,16 @@ void frmMain::BuildKillAWattTabs() {
 }
 
 void frmMain::tabKillAWatt_Click() {
-    RefreshDisplay();
+    HandlerEdge::Run([&] { RefreshDisplay(); }, HandlerEdge::ShowFailure);
 }
 
 void frmMain::tabKillAWatt_DblClick() {
-    if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
-    if (const auto meter = GetSelectedKillAWatt(false)) commands_->EditKillAWatt(meter);
+    HandlerEdge::Run(
+        [&] {
+            if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
+            if (const auto meter = GetSelectedKillAWatt(false)) commands_->EditKillAWatt(meter);
+        },
+        HandlerEdge::ShowFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,46 +702,63 @@ void frmMain::SetTotalUnit(int32_t value) {
 }
 
 void frmMain::elaNavigation_MouseDown(int index) {
-    elaNavigation[index]->SetPicture(
-        imlIcons_.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+    HandlerEdge::Run(
+        [&] {
+            elaNavigation[index]->SetPicture(imlIcons_.ListImages(
+                index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaNavigation_MouseUp(int index) {
-    elaNavigation[index]->SetPicture(
-        imlIcons_.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
-    int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
-    ShowPage(page);
+    HandlerEdge::Run(
+        [&] {
+            elaNavigation[index]->SetPicture(imlIcons_.ListImages(
+                index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+            int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
+            ShowPage(page);
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaReset_MouseDown() {
-    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESET")));
+    HandlerEdge::Run([&] { elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESET"))); },
+                     HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaReset_MouseUp() {
-    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
-    const auto meter = GetSelectedKillAWatt(false);
-    if (!meter) return;
-    const bool peak = GetTotalUnit() == 0;
-    const QString question = peak
-                                 ? QStringLiteral("Are you sure you want to reset the peak demand?")
-                                 : QStringLiteral("Are you sure you want to reset the usage?");
-    if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation |
-                                             platform::vbDefaultButton2) != platform::vbYes)
-        return;
-    if (peak) {
-        meter->ResetPeakSinceReset();
-    } else {
-        meter->ResetUsageSinceReset();
-    }
-    UpdateCurrentConditions();
+    HandlerEdge::Run(
+        [&] {
+            elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
+            const auto meter = GetSelectedKillAWatt(false);
+            if (!meter) return;
+            const bool peak = GetTotalUnit() == 0;
+            const QString question =
+                peak ? QStringLiteral("Are you sure you want to reset the peak demand?")
+                     : QStringLiteral("Are you sure you want to reset the usage?");
+            if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation |
+                                                     platform::vbDefaultButton2) != platform::vbYes)
+                return;
+            if (peak) {
+                meter->ResetPeakSinceReset();
+            } else {
+                meter->ResetUsageSinceReset();
+            }
+            UpdateCurrentConditions();
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaWindow_DblClick() {
-    if (!PortOpen() && !Settings.DemoMode) {
-        frmOptions::ShowOptions(this, *this);
-    } else if (colKillAWatts_.Count() == 0) {
-        commands_->AddKillAWatt();
-    }
+    HandlerEdge::Run(
+        [&] {
+            if (!PortOpen() && !Settings.DemoMode) {
+                frmOptions::ShowOptions(this, *this);
+            } else if (colKillAWatts_.Count() == 0) {
+                commands_->AddKillAWatt();
+            }
+        },
+        HandlerEdge::ShowFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -740,9 +784,13 @@ void frmMain::UpdatePacketChart() {
 
 void frmMain::chtRecent_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x,
                                   double y) {
-    if (const auto text = recentGraph_->chtRecent_MouseMove(button, shift, x, y, GetRecentUnit(),
-                                                            GetRecentInterval()))
-        SetStatusText(*text);
+    HandlerEdge::Run(
+        [&] {
+            if (const auto text = recentGraph_->chtRecent_MouseMove(
+                    button, shift, x, y, GetRecentUnit(), GetRecentInterval()))
+                SetStatusText(*text);
+        },
+        InErrorLog(*this));
 }
 
 void frmMain::CheckAlarms(double when) {

@@ -9,6 +9,7 @@
 #include "meters/frmCalibrateKillAWatt.h"
 #include "platform/App.h"
 #include "platform/OleDate.h"
+#include "platform/ProgramError.h"
 #include "resources/MainWindowImages.h"
 #include "support/ServiceHosts.h"
 #include "support/modSysTray.h"
@@ -22,8 +23,11 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testing::ElementsAre;
@@ -69,7 +73,10 @@ public:
         onTop = value;
         Record(value ? "SetAlwaysOnTop(true)" : "SetAlwaysOnTop(false)");
     }
-    void AddKillAWatt() override { Record("AddKillAWatt"); }
+    void AddKillAWatt() override {
+        if (failure) std::exchange(failure, {})();
+        Record("AddKillAWatt");
+    }
     void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& m) override { On("EditKillAWatt", m); }
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& m) override {
         On("RemoveKillAWatt", m);
@@ -91,6 +98,8 @@ public:
     void ExitForUpdate() override { Record("ExitForUpdate"); }
 
     MenuConditions conditions;
+    // What the next AddKillAWatt throws before it is recorded.
+    std::function<void()> failure;
     std::shared_ptr<clsKillAWatt> total = std::make_shared<clsKillAWatt>();
     std::shared_ptr<clsKillAWatt> meter = std::make_shared<clsKillAWatt>();
     bool onTop = false;
@@ -241,6 +250,38 @@ TEST_F(MenusTest, EachItemDoesItsPart) {
     for (int i = 0; i < 5; ++i) Item("mnuFile", i).trigger();
     Item("mnuTools", 1).trigger();
     EXPECT_TRUE(targets_.calls.empty());
+}
+
+TEST_F(MenusTest, AFailingItemIsShownInABoxAndTheMenusGoOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> failure;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a program error", [] { throw ProgramError::Overflow(QStringLiteral("clsKillAWatt")); },
+         "Overflow"},
+        {"an index out of range", [] { throw std::out_of_range("vector"); },
+         "Subscript out of range"},
+    };
+    targets_.conditions = kAllEnabled;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(platform::vbOK);
+        targets_.calls.clear();
+        targets_.failure = c.failure;
+        Item("mnuTools", 0).trigger();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].title, "Error!");
+        EXPECT_EQ(boxes.Shown()[0].text, c.shown);
+        EXPECT_EQ(boxes.Shown()[0].icon, platform::vbExclamation);
+        EXPECT_TRUE(targets_.calls.empty());
+        // The same item, and the others, work as before.
+        Item("mnuTools", 0).trigger();
+        Item("mnuView", 0).trigger();
+        EXPECT_THAT(targets_.calls, ElementsAre("AddKillAWatt", "ShowPage(1)"));
+    }
 }
 
 TEST_F(MenusTest, HelpAndAbout) {

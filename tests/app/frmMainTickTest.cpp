@@ -9,6 +9,8 @@
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
+#include "platform/ProgramError.h"
+#include "platform/Random.h"
 #include "platform/StatusBar.h"
 #include "support/DoubleArray.h"
 #include "support/NoValue.h"
@@ -21,6 +23,10 @@
 #include <QTextEdit>
 
 #include <gmock/gmock.h>
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -95,6 +101,40 @@ TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
     EXPECT_EQ(w.ErrorLog().count("\r\n"), 1);
     EXPECT_TRUE(w.colKillAWatts().Item(1)->IsReceiving());
     EXPECT_FALSE(w.Busy());
+}
+
+TEST_F(MainWindowTest, AFailureOfAnyKindInTheTickIsLoggedAndTheTimerTicksOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> failure;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a program error", [] { throw ProgramError::Overflow(QStringLiteral("Rnd")); },
+         "Overflow"},
+        {"an index out of range", [] { throw std::out_of_range("vector"); },
+         "Subscript out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain& w = StartWith(1);
+        // The first tick's demo sample fails; the ticks after it draw their numbers.
+        bool failed = false;
+        platform::ScopedRandom random([&] {
+            if (!std::exchange(failed, true)) c.failure();
+            return 0.5;
+        });
+        // The real timer, a hundred times a second.
+        Timer(w, "tmrUpdate").setInterval(10);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return w.colKillAWatts().Item(1)->IsReceiving(); }, 5000));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(w.ErrorLog(), "3/5/2024 10:00:00 AM: " + c.logged + "\r\n");
+        EXPECT_EQ(Info(w), "Click here to view errors...");
+        EXPECT_TRUE(boxes_.Shown().empty());
+        EXPECT_FALSE(w.Busy());
+        EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
+    }
 }
 
 TEST_F(MainWindowTest, PageWindowMessages) {
