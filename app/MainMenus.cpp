@@ -106,7 +106,7 @@ public:
     void HideMainWindow() override { w_.hide(); }
     void RestoreFromTray() override { w_.RestoreFromTray(); }
     void BringToForeground() override { modForm::BringToForeground(&w_); }
-    void ExitProgram() override { w_.RequestUnload(vbFormCode); }
+    void ExitProgram() override { w_.RequestUnload(UnloadMode::vbFormCode); }
     void ExitForUpdate() override { w_.ExitForUpdate(); }
 
 private:

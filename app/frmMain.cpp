@@ -40,6 +40,8 @@
 #include <functional>
 #include <utility>
 
+using enum UnloadMode;
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -66,6 +68,21 @@ int Px(double twips) {
 
 void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height) {
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+// Which of two unloads asked for meanwhile goes ahead: a stop of the program (the session
+// ends, the system stops it), which asks nothing, outranks an Exit, and an Exit the close box.
+int Precedence(UnloadMode mode) {
+    switch (mode) {
+        case UnloadMode::vbFormControlMenu:
+            return 0;
+        case UnloadMode::vbFormCode:
+            return 1;
+        case UnloadMode::vbAppWindows:
+        case UnloadMode::vbAppTaskManager:
+            return 2;
+    }
+    return 0;
 }
 
 // A failure of a handler that a timer or the mouse's moves start waits in the error log, as
@@ -336,7 +353,7 @@ void frmMain::StartLogging() {
     tmrSave.start();
 }
 
-void frmMain::Form_QueryUnload(bool& cancel, int16_t unloadMode) {
+void frmMain::Form_QueryUnload(bool& cancel, UnloadMode unloadMode) {
     switch (unloadMode) {
         case vbFormControlMenu:
             if (InUse() && HidesToTray()) {
@@ -411,7 +428,7 @@ void frmMain::tmrSave_Timer() {
         InErrorLog(*this));
 }
 
-bool frmMain::Unload(int16_t unloadMode) {
+bool frmMain::Unload(UnloadMode unloadMode) {
     if (unloaded_) return true;
     bool cancel = false;
     Form_QueryUnload(cancel, unloadMode);
@@ -426,17 +443,16 @@ bool frmMain::Unload(int16_t unloadMode) {
     return true;
 }
 
-void frmMain::RequestUnload(int16_t unloadMode) {
-    // A shutdown's unload, which asks nothing, outranks an Exit asked for meanwhile, and an
-    // Exit the close box.
-    pendingUnload_ = std::max(pendingUnload_, unloadMode);
+void frmMain::RequestUnload(UnloadMode unloadMode) {
+    if (!pendingUnload_ || Precedence(unloadMode) > Precedence(*pendingUnload_))
+        pendingUnload_ = unloadMode;
     tmrPendingUnload_Timer();
 }
 
 void frmMain::tmrPendingUnload_Timer() {
     HandlerEdge::Run(
         [&] {
-            if (pendingUnload_ < 0) return;
+            if (!pendingUnload_) return;
             // Inside a wait (a request, a dialog, a message box) the unload waits until it has
             // unwound. An unload that asks nothing does not wait on a server or a user: the
             // requests are cancelled and the dialogs closed, so that the waits unwind now.
@@ -451,7 +467,7 @@ void frmMain::tmrPendingUnload_Timer() {
                 return;
             }
             tmrPendingUnload.stop();
-            Unload(std::exchange(pendingUnload_, int16_t{-1}));
+            Unload(*std::exchange(pendingUnload_, std::nullopt));
         },
         InErrorLog(*this));
 }

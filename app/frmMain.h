@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Alarms;
@@ -32,7 +33,7 @@ class TabStrip;
 }  // namespace platform
 
 // The classic reasons a window is closed.
-enum UnloadMode : int16_t {
+enum class UnloadMode : int16_t {
     vbFormControlMenu = 0,  // the user closed it from its title bar
     vbFormCode = 1,         // the program unloads it (Exit)
     vbAppWindows = 2,       // the desktop session ends, or the program is told to stop
@@ -58,11 +59,11 @@ public:
     void Form_Load();
     void StartLogging();
     // Unloads the window as the mode says (the question, the saves); false when cancelled.
-    bool Unload(int16_t unloadMode);
+    bool Unload(UnloadMode unloadMode);
     // Asks for an unload once no request, dialog or message box is waiting any more: a
     // request that arrives inside such a wait runs when the wait has unwound. A shutdown's
     // unload cancels the requests and closes the dialogs, so that it runs at once.
-    void RequestUnload(int16_t unloadMode);
+    void RequestUnload(UnloadMode unloadMode);
     // The user chose to download an update: the timer stops, the port closes and the window
     // unloads as an Exit does, but asks nothing and waits for nothing, as a shutdown's.
     void ExitForUpdate();
@@ -159,7 +160,7 @@ protected:
 
 private:
     void BuildWindow();
-    void Form_QueryUnload(bool& cancel, int16_t unloadMode);
+    void Form_QueryUnload(bool& cancel, UnloadMode unloadMode);
     void Form_Unload();
     void BuildKillAWattTabs() override;
     // Whether the hourly update check is due now; a next check more than an hour ahead
@@ -183,9 +184,9 @@ private:
     KillAWattStore store_;
     bool unloaded_ = false;        // from the moment the unload goes ahead
     bool updateAccepted_ = false;  // the user chose to download an update: the exit asks nothing
-    int16_t unloadMode_ = vbFormControlMenu;
-    int16_t pendingUnload_ = -1;
-    double nextUpdateCheck_ = 0;  // the hourly update check runs after this time
+    UnloadMode unloadMode_ = UnloadMode::vbFormControlMenu;
+    std::optional<UnloadMode> pendingUnload_;  // asked for while a wait ran
+    double nextUpdateCheck_ = 0;               // the hourly update check runs after this time
 
     // --- controls
     QTimer tmrUpdate;

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QTest>
 
+using enum UnloadMode;
+
 namespace {
 
 double Start() {

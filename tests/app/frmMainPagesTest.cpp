@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using enum UnloadMode;
+
 namespace {
 
 const QStringList kUnits = {"POWER", "ENERGY", "COST", "CO2"};

@@ -22,6 +22,8 @@
 using testing::HasSubstr;
 using testing::StartsWith;
 
+using enum UnloadMode;
+
 namespace {
 
 QString Info(const frmMain& w) {
@@ -69,7 +71,7 @@ TEST_F(MainWindowTest, NoCsvLineWhileTheWindowCannotCommunicate) {
 TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
     struct Case {
         const char* name;
-        int16_t unloadMode;
+        UnloadMode unloadMode;
         ScriptedReply reply;
         bool posted;
     };

@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+using enum UnloadMode;
+
 namespace {
 
 const QString kUnreadable = QStringLiteral("The registry could not be read: ");

@@ -5,14 +5,20 @@
 
 #include "app/MainMenus.h"
 #include "meters/clsKillAWatt.h"
+#include "meters/frmEditKillAWatt.h"
 #include "platform/ElasticPanel.h"
 #include "support/NoValue.h"
 #include "support/modSysTray.h"
 #include "tests/fixtures/PtyPair.h"
 
+#include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 using platform::MessageBoxRequest;
+
+using enum UnloadMode;
 
 namespace {
 
@@ -252,6 +258,40 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
             boxes.Answer(platform::vbYes);
             EXPECT_TRUE(w.Unload(vbFormCode));
         }
+    }
+}
+
+TEST_F(MainWindowTest, OfTheUnloadsAskedForDuringADialogTheStrongestRunsWhenItCloses) {
+    // A stop of the program outranks an Exit, and an Exit the close box, whichever came first.
+    struct Case {
+        const char* name;
+        std::vector<UnloadMode> asked;
+        bool exitQuestion;
+    };
+    const Case cases[] = {
+        {"the close box, then Exit", {vbFormControlMenu, vbFormCode}, true},
+        {"Exit, then the close box", {vbFormCode, vbFormControlMenu}, true},
+        {"Exit, then a stop", {vbFormCode, vbAppWindows}, false},
+        {"a stop, then Exit", {vbAppWindows, vbFormCode}, false},
+        {"a stop, then the close box", {vbAppWindows, vbFormControlMenu}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain& w = StartWith(1);
+        ScriptedMessageBoxes boxes;
+        if (c.exitQuestion) boxes.Answer(platform::vbYes);
+        OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {
+            for (const UnloadMode mode : c.asked) w.RequestUnload(mode);
+            if (dialog->isVisible()) dialog->cmdCancel->click();  // a stop closed it already
+        });
+        w.Commands().EditKillAWatt(w.GetSelectedKillAWatt(false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 3000));
+        EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+        ASSERT_EQ(boxes.Shown().size(), c.exitQuestion ? 1u : 0u);
+        if (c.exitQuestion) {
+            EXPECT_EQ(boxes.Shown()[0].text, "Are you sure you want to exit Pellucor?");
+        }
+        DeleteStoredSection("TotalKillAWatt");
     }
 }
 
