@@ -42,7 +42,7 @@ public:
     explicit CurrentConditionsPage(QWidget* page);
 
     // Rewrites the page from the meter; with no meter the page keeps what it shows.
-    void UpdateCurrentConditions(const clsKillAWatt* meter, int32_t unit, int32_t interval);
+    void UpdateCurrentConditions(const clsKillAWatt* meter, DisplayUnit unit, int32_t interval);
 
     // Every text of the page shows whole in its designed place, in a smaller size when it must.
     platform::FittedLabel* lblCurrentValue;

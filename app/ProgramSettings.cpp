@@ -245,6 +245,11 @@ int32_t LoadDisplaySelection(const QString& name, QString& failures) {
     return 0;
 }
 
+DisplayUnit LoadDisplayUnit(const QString& name, QString& failures) {
+    // Every int32_t value is one of the enumeration's, named or not.
+    return static_cast<DisplayUnit>(LoadDisplaySelection(name, failures));
+}
+
 void ClampIntervals() {
     using modNumeric::ClampLong;
     Settings.CSVInterval = ClampLong(Settings.CSVInterval, 60, 3600);
@@ -299,9 +304,11 @@ bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString
     for (const char* rowName : kExitOrder)
         written = SaveRow(Settings, rowName, alwaysOnTop, notes) && written;
     const std::pair<const char*, int32_t> displays[] = {
-        {"CurrentUnit", selections.CurrentUnit}, {"CurrentInterval", selections.CurrentInterval},
-        {"RecentUnit", selections.RecentUnit},   {"RecentInterval", selections.RecentInterval},
-        {"TotalUnit", selections.TotalUnit},
+        {"CurrentUnit", static_cast<int32_t>(selections.CurrentUnit)},
+        {"CurrentInterval", selections.CurrentInterval},
+        {"RecentUnit", static_cast<int32_t>(selections.RecentUnit)},
+        {"RecentInterval", selections.RecentInterval},
+        {"TotalUnit", static_cast<int32_t>(selections.TotalUnit)},
     };
     for (const auto& [name, value] : displays)
         written = Save(QString::fromLatin1(name), value, notes) && written;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DisplayUnit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -62,11 +64,11 @@ extern ProgramSettings Settings;
 
 // The display selections of the pages, stored beside the settings.
 struct DisplaySelections {
-    int32_t CurrentUnit = 0;
+    DisplayUnit CurrentUnit = DisplayUnit::Power;
     int32_t CurrentInterval = 0;
-    int32_t RecentUnit = 0;
+    DisplayUnit RecentUnit = DisplayUnit::Power;
     int32_t RecentInterval = 0;
-    int32_t TotalUnit = 0;
+    DisplayUnit TotalUnit = DisplayUnit::Power;
 };
 
 namespace ProgramSettingsStore {
@@ -80,6 +82,9 @@ QString LoadSettings(bool& alwaysOnTop);
 
 // One display selection (default 0); a stored text that is no number gives 0 and a report.
 int32_t LoadDisplaySelection(const QString& name, QString& failures);
+// The same for a unit selection; a stored number that is no unit comes back as it is, which a
+// unit selector refuses, keeping its own.
+DisplayUnit LoadDisplayUnit(const QString& name, QString& failures);
 
 // Holds the logging intervals within their limits; start-up runs it after the load.
 void ClampIntervals();

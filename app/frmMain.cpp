@@ -291,16 +291,16 @@ void frmMain::Form_Load() {
                 report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
                 const long unlisted = store_.LoadKillAWatts(colKillAWatts_, failures, skipped);
                 totalKillAWatt_ = store_.LoadTotalKillAWatt(colKillAWatts_, failures);
-                SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(
-                    QStringLiteral("CurrentUnit"), failures));
+                SetCurrentUnit(
+                    ProgramSettingsStore::LoadDisplayUnit(QStringLiteral("CurrentUnit"), failures));
                 SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
                     QStringLiteral("CurrentInterval"), failures));
-                SetRecentUnit(ProgramSettingsStore::LoadDisplaySelection(
-                    QStringLiteral("RecentUnit"), failures));
+                SetRecentUnit(
+                    ProgramSettingsStore::LoadDisplayUnit(QStringLiteral("RecentUnit"), failures));
                 SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(
                     QStringLiteral("RecentInterval"), failures));
-                SetTotalUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"),
-                                                                        failures));
+                SetTotalUnit(
+                    ProgramSettingsStore::LoadDisplayUnit(QStringLiteral("TotalUnit"), failures));
                 modForm::LoadWindowSettings(this, modForm::vbNormal);
                 const long committed = read.Commit();
                 if (const long error = unlisted ? unlisted : committed)
@@ -686,11 +686,11 @@ void frmMain::ShowPage(int16_t& page) {
     }
 }
 
-int32_t frmMain::GetCurrentUnit() const {
-    return currentUnit_->Get();
+DisplayUnit frmMain::GetCurrentUnit() const {
+    return static_cast<DisplayUnit>(currentUnit_->Get());
 }
-void frmMain::SetCurrentUnit(int32_t value) {
-    currentUnit_->Set(value);
+void frmMain::SetCurrentUnit(DisplayUnit value) {
+    currentUnit_->Set(static_cast<int32_t>(value));
 }
 int32_t frmMain::GetCurrentInterval() const {
     return currentInterval_->Get();
@@ -698,11 +698,11 @@ int32_t frmMain::GetCurrentInterval() const {
 void frmMain::SetCurrentInterval(int32_t value) {
     currentInterval_->Set(value);
 }
-int32_t frmMain::GetRecentUnit() const {
-    return recentUnit_->Get();
+DisplayUnit frmMain::GetRecentUnit() const {
+    return static_cast<DisplayUnit>(recentUnit_->Get());
 }
-void frmMain::SetRecentUnit(int32_t value) {
-    recentUnit_->Set(value);
+void frmMain::SetRecentUnit(DisplayUnit value) {
+    recentUnit_->Set(static_cast<int32_t>(value));
 }
 int32_t frmMain::GetRecentInterval() const {
     return recentInterval_->Get();
@@ -710,11 +710,11 @@ int32_t frmMain::GetRecentInterval() const {
 void frmMain::SetRecentInterval(int32_t value) {
     recentInterval_->Set(value);
 }
-int32_t frmMain::GetTotalUnit() const {
-    return totalUnit_->Get();
+DisplayUnit frmMain::GetTotalUnit() const {
+    return static_cast<DisplayUnit>(totalUnit_->Get());
 }
-void frmMain::SetTotalUnit(int32_t value) {
-    totalUnit_->Set(value);
+void frmMain::SetTotalUnit(DisplayUnit value) {
+    totalUnit_->Set(static_cast<int32_t>(value));
 }
 
 void frmMain::elaNavigation_MouseDown(int index) {
@@ -748,7 +748,7 @@ void frmMain::elaReset_MouseUp() {
             elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
             const auto meter = GetSelectedKillAWatt(false);
             if (!meter) return;
-            const bool peak = GetTotalUnit() == 0;
+            const bool peak = GetTotalUnit() == DisplayUnit::Power;
             const QString question =
                 peak ? QStringLiteral("Are you sure you want to reset the peak demand?")
                      : QStringLiteral("Are you sure you want to reset the usage?");

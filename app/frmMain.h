@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DisplayUnit.h"
 #include "app/KillAWattCollection.h"
 #include "app/KillAWattStore.h"
 #include "app/MeterCommands.h"
@@ -91,16 +92,17 @@ public:
     // --- pages and selectors
     int16_t GetCurrentPage() const;
     void ShowPage(int16_t& page);
-    int32_t GetCurrentUnit() const;
-    void SetCurrentUnit(int32_t value);
+    // A unit selector given a number that is no unit keeps its selection.
+    DisplayUnit GetCurrentUnit() const;
+    void SetCurrentUnit(DisplayUnit value);
     int32_t GetCurrentInterval() const;
     void SetCurrentInterval(int32_t value);
-    int32_t GetRecentUnit() const;
-    void SetRecentUnit(int32_t value);
+    DisplayUnit GetRecentUnit() const;
+    void SetRecentUnit(DisplayUnit value);
     int32_t GetRecentInterval() const;
     void SetRecentInterval(int32_t value);
-    int32_t GetTotalUnit() const;
-    void SetTotalUnit(int32_t value);
+    DisplayUnit GetTotalUnit() const;
+    void SetTotalUnit(DisplayUnit value);
     void elaNavigation_MouseDown(int index);
     void elaNavigation_MouseUp(int index);
     void elaReset_MouseDown();

@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, TheKeyboardReachesEveryPictureButtonOfThePageShown) {
     w.ShowPage(graph);
     Panel(w, "elaRecentUnit_", 2).setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(w.GetRecentUnit(), 2);
+    EXPECT_EQ(w.GetRecentUnit(), DisplayUnit::Cost);
     Panel(w, "elaNavigation_", 1).setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(w.GetCurrentPage(), 3);

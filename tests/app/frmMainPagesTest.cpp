@@ -145,21 +145,21 @@ TEST_F(MainWindowTest, Selectors) {
     EXPECT_EQ(w.GetRecentInterval(), 0);  // the other selectors keep theirs
 
     // Setters: a valid value selects, anything else changes nothing.
-    w.SetTotalUnit(1);
+    w.SetTotalUnit(DisplayUnit::Energy);
     for (const int32_t outside : {4, -1}) {
-        w.SetTotalUnit(outside);
-        EXPECT_EQ(w.GetTotalUnit(), 1) << outside;
+        w.SetTotalUnit(static_cast<DisplayUnit>(outside));
+        EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::Energy) << outside;
     }
-    w.SetTotalUnit(2);
-    EXPECT_EQ(w.GetTotalUnit(), 2);
+    w.SetTotalUnit(DisplayUnit::Cost);
+    EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::Cost);
     EXPECT_EQ(Pictures(w, "elaTotalUnit", kUnits, w.imlUnits()),
               "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_SELECTED|CO2_UNSELECTED");
-    w.SetRecentUnit(3);
+    w.SetRecentUnit(DisplayUnit::CO2);
     w.SetRecentInterval(5);
-    w.SetCurrentUnit(1);
-    EXPECT_EQ(w.GetRecentUnit(), 3);
+    w.SetCurrentUnit(DisplayUnit::Energy);
+    EXPECT_EQ(w.GetRecentUnit(), DisplayUnit::CO2);
     EXPECT_EQ(w.GetRecentInterval(), 5);
-    EXPECT_EQ(w.GetCurrentUnit(), 1);
+    EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Energy);
     EXPECT_EQ(w.GetCurrentInterval(), 3);
 }
 
@@ -171,13 +171,13 @@ TEST_F(MainWindowTest, StoredSelections) {
     StoreSetting("TotalUnit", "3");
     frmMain& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
-    EXPECT_EQ(w.GetCurrentUnit(), 0);
+    EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Power);
     EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()),
               "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_UNSELECTED|CO2_UNSELECTED");
     EXPECT_EQ(w.GetCurrentInterval(), 5);
-    EXPECT_EQ(w.GetRecentUnit(), 0);
+    EXPECT_EQ(w.GetRecentUnit(), DisplayUnit::Power);
     EXPECT_EQ(w.GetRecentInterval(), 2);
-    EXPECT_EQ(w.GetTotalUnit(), 3);
+    EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::CO2);
     // The exit stores what the selectors answer.
     ASSERT_TRUE(w.Unload(vbAppWindows));
     EXPECT_EQ(StoredSetting("CurrentUnit"), "0");
@@ -188,21 +188,23 @@ TEST_F(MainWindowTest, StoredSelections) {
 TEST_F(MainWindowTest, ResetButton) {
     struct Case {
         const char* name;
-        int32_t unit;
+        DisplayUnit unit;
         int answer;
         const char* question;
         bool peakReset;
         bool usageReset;
     };
     const Case cases[] = {
-        {"power, Yes", 0, platform::vbYes, "Are you sure you want to reset the peak demand?", true,
-         false},
-        {"power, No", 0, platform::vbNo, "Are you sure you want to reset the peak demand?", false,
-         false},
-        {"cost, Yes", 2, platform::vbYes, "Are you sure you want to reset the usage?", false, true},
-        {"energy, No", 1, platform::vbNo, "Are you sure you want to reset the usage?", false,
-         false},
-        {"CO2, Yes", 3, platform::vbYes, "Are you sure you want to reset the usage?", false, true},
+        {"power, Yes", DisplayUnit::Power, platform::vbYes,
+         "Are you sure you want to reset the peak demand?", true, false},
+        {"power, No", DisplayUnit::Power, platform::vbNo,
+         "Are you sure you want to reset the peak demand?", false, false},
+        {"cost, Yes", DisplayUnit::Cost, platform::vbYes,
+         "Are you sure you want to reset the usage?", false, true},
+        {"energy, No", DisplayUnit::Energy, platform::vbNo,
+         "Are you sure you want to reset the usage?", false, false},
+        {"CO2, Yes", DisplayUnit::CO2, platform::vbYes, "Are you sure you want to reset the usage?",
+         false, true},
     };
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);

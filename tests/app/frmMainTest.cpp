@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     // Everything else is there.
     EXPECT_EQ(Captions(), "Total|Fridge|Lamp");
     EXPECT_EQ(Settings.PortNum, 3);
-    EXPECT_EQ(w.GetCurrentUnit(), 2);
-    EXPECT_EQ(w.GetTotalUnit(), 0);
+    EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Cost);
+    EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::Power);
     EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
 }
@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {
     w.tmrUpdate_Timer();
     const double fridgeToday = w.colKillAWatts().Item(1)->Usage(Today);
     ASSERT_GT(fridgeToday, 0);
-    w.SetTotalUnit(2);
+    w.SetTotalUnit(DisplayUnit::Cost);
     w.SetRecentInterval(4);
     w.SetAlwaysOnTop(true);
 
