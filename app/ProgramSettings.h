@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
 // The program's settings: program-wide variables, each named like its value in the registry
 // section "Settings", with its built-in default. They are read once at start-up and are the
@@ -62,6 +62,51 @@ struct ProgramSettings {
 // The settings of this run.
 extern ProgramSettings Settings;
 
+// The values of the registry section "Settings" that the settings and the main window's
+// AlwaysOnTop are read from and written to, one for each, in the order start-up reads them.
+// The saves are given these, so that the compiler checks each name.
+enum class Setting {
+    AlwaysOnTop,
+    ShowAtLaunch,
+    AutoUpdate,
+    RunAtStartup,
+    DemoMode,
+    PortNum,
+    BaudRate,
+    Parity,
+    DataBits,
+    StopBits,
+    ServiceState,
+    Mils,
+    CO2perKWh,
+    LogToCSV,
+    CSVFilename,
+    CSVInterval,
+    LogToPachube,
+    PachubeInterval,
+    PachubeFeedURL,
+    PachubeAPIKey,
+    LogToGoogle,
+    GoogleUsername,
+    GooglePassword,
+    GoogleInterval,
+    GoogleDocName,
+    GoogleWorksheetName,
+    GoogleSpreadsheetsFeed,
+    GoogleWorksheetsFeed,
+    GoogleListFeed,
+    LogToPowerMeter,
+    PowerMeterInterval,
+    PowerMeterAuthInfo,
+    LogToTwitter,
+    AlarmsToTwitter,
+    TwitterUsername,
+    TwitterPassword,
+    TwitterMessage,
+    TwitterAlarmMessage,
+    TwitterInterval,  // the last: the rows of the store end with it
+};
+
 // The display selections of the pages, stored beside the settings.
 struct DisplaySelections {
     DisplayUnit CurrentUnit = DisplayUnit::Power;
@@ -99,10 +144,11 @@ QStringList ProtectedValues(const ProgramSettings& values);
 // not written.
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes);
 
-// The options dialog's save: the named settings (never AlwaysOnTop) as Values holds them, in
-// the order given, protected ones as the exit writes them. False when one was not written;
-// Notes gets a line for each. The caller makes it one unit with a RegistryTransaction.
-bool SaveNamedSettings(const ProgramSettings& values, std::initializer_list<const char*> names,
-                       QString& notes);
+// The options dialog's save: the listed settings (never AlwaysOnTop, which is the window's)
+// as Values holds them, in the order given, protected ones as the exit writes them. False when
+// one was not written; Notes gets a line for each. The caller makes it one unit with a
+// RegistryTransaction.
+bool SaveListedSettings(const ProgramSettings& values, std::span<const Setting> settings,
+                        QString& notes);
 
 }  // namespace ProgramSettingsStore
