@@ -129,7 +129,6 @@ public:
     bool AlwaysOnTop() const { return alwaysOnTop_; }
     // Holds the window above the others, or lets it go.
     void SetAlwaysOnTop(bool onTop);
-    QString ErrorLog() const { return errorLog_.Text(); }
     // The list of meters changed: the next CSV line starts with a header.
     bool WriteCSVHeader() const override { return writeCSVHeader_; }
     void SetWriteCSVHeader(bool write) override { writeCSVHeader_ = write; }
@@ -139,10 +138,6 @@ public:
     const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const override { return totalKillAWatt_; }
     // The scheduled outputs and their HTTP channels, which the menus and the options use too.
     Publisher& Outputs() { return publisher; }
-    // The pictures the window shows, by key.
-    const platform::ImageList& imlIcons() const { return imlIcons_; }
-    const platform::ImageList& imlUnits() const { return imlUnits_; }
-    const platform::ImageList& imlIntervals() const { return imlIntervals_; }
 
     // SerialInputHost and PublishHost
     bool Busy() const override { return busy_; }
@@ -156,6 +151,13 @@ public:
     QWidget* MainWindow() override { return this; }
 
 protected:
+    // What a window made for a test reads beside the controls: the error log, which the window
+    // shows only in a box, and the pictures its controls show, by key.
+    QString ErrorLog() const { return errorLog_.Text(); }
+    const platform::ImageList& imlIcons() const { return imlIcons_; }
+    const platform::ImageList& imlUnits() const { return imlUnits_; }
+    const platform::ImageList& imlIntervals() const { return imlIntervals_; }
+
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <stdexcept>
+#include <utility>
 
 const QString MainWindowTest::kNoDevice = QStringLiteral("/nonexistent/ttyUSB9");
 
@@ -148,15 +149,17 @@ void MainWindowTest::LinkPort(int port, const QString& device) {
     ASSERT_TRUE(QFile::link(device, link));
 }
 
-frmMain& MainWindowTest::Start() {
+MainWindowUnderTest& MainWindowTest::Start() {
     window_.reset();
-    window_ = std::make_unique<frmMain>();
-    window_->Form_Load();
-    window_->StartLogging();
-    return *window_;
+    auto window = std::make_unique<MainWindowUnderTest>();
+    MainWindowUnderTest& started = *window;
+    window_ = std::move(window);
+    started.Form_Load();
+    started.StartLogging();
+    return started;
 }
 
-frmMain& MainWindowTest::StartWith(int meters, bool demo) {
+MainWindowUnderTest& MainWindowTest::StartWith(int meters, bool demo) {
     DeleteStoredSection(QStringLiteral("KillAWatts"));
     StoreSetting(QStringLiteral("DemoMode"),
                  demo ? QStringLiteral("True") : QStringLiteral("False"));

@@ -54,7 +54,7 @@ QString ViewChecks(const frmMain& w) {
     return marks;
 }
 
-QString Dots(const frmMain& w) {
+QString Dots(const MainWindowUnderTest& w) {
     QString marks;
     for (int i = 0; i < 4; ++i) {
         platform::ElasticPanel* dot = &Panel(w, "shpPage_", i);
@@ -73,7 +73,7 @@ QString Dots(const frmMain& w) {
 TEST_F(MainWindowTest, ShowPage) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_EQ(w.GetCurrentPage(), 1);
     EXPECT_EQ(ViewChecks(w), "+---");
     EXPECT_EQ(Dots(w), "+---");
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, ShowPage) {
 }
 
 TEST_F(MainWindowTest, BackAndForward) {
-    frmMain& w = Start();
+    auto& w = Start();
     struct Case {
         int button;  // 0 back, 1 forward
         int16_t from;
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, BackAndForward) {
 }
 
 TEST_F(MainWindowTest, Selectors) {
-    frmMain& w = Start();
+    auto& w = Start();
     // Nothing stored: every selector on its first button.
     EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()), Selected(kUnits, 0));
     EXPECT_EQ(Pictures(w, "elaRecentInterval", kIntervals, w.imlIntervals()),
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, StoredSelections) {
     StoreSetting("RecentUnit", "-1");
     StoreSetting("RecentInterval", "2");
     StoreSetting("TotalUnit", "3");
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Power);
     EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()),
@@ -210,7 +210,7 @@ TEST_F(MainWindowTest, ResetButton) {
     StoreMeter("Fridge", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = Start();
+        auto& w = Start();
         const auto meter = w.colKillAWatts().Item(1);
         for (const auto& m : w.GetAllKillAWatts()) {
             m->SetPeak(SinceReset, 500);
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, ResetButton) {
 
     // No meter: the picture only, no question.
     DeleteStoredSection("KillAWatts");
-    frmMain& w = Start();
+    auto& w = Start();
     w.elaReset_MouseDown();
     w.elaReset_MouseUp();
     EXPECT_EQ(Panel(w, "elaReset").Picture(), w.imlIcons().ListImages("RESETBW"));
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, PageWindowDoubleClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.adds) {
             QString title;
             OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, SessionEndInsideAWaitRunsAfterIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteStoredSection("TotalKillAWatt");
-        frmMain& w = Start();
+        auto& w = Start();
         const auto meter = w.colKillAWatts().Item(1);
         meter->SetUsage(Today, 42);
         // Real boxes here: the scripted ones do not wait.

@@ -60,7 +60,7 @@ protected:
     // store work again, the saves of that run replace no meter, and no setting either.
     void ExpectAFailedStartUpToLeaveTheStore(const std::function<void()>& endFault) {
         boxes_.Answer(platform::vbOK);
-        frmMain& w = Start();
+        auto& w = Start();
         ASSERT_EQ(boxes_.Shown().size(), 1u);
         EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
             << boxes_.Shown()[0].text.toStdString();
@@ -83,7 +83,7 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
     const QByteArray damaged = FileBytes(StorePath());
 
     boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
     EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable + "The registry store is damaged."))
@@ -141,7 +141,7 @@ TEST_F(MainWindowStoreTest, AStoreThatCannotBeOpenedIsReported) {
 
 TEST_F(MainWindowStoreTest, AFailedWriteKeepsTheWholeSaveOut) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     w.colKillAWatts().Item(2)->SetName("Desk Lamp");
@@ -167,7 +167,7 @@ TEST_F(MainWindowStoreTest, AFailedWriteKeepsTheWholeSaveOut) {
 
 TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     w.SetAlwaysOnTop(true);
@@ -200,7 +200,7 @@ TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
 
 TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     // Every section the saves write is there now, so only the listing can fail them.
     w.tmrSave_Timer();
@@ -248,7 +248,7 @@ TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {
                                                     platform::KEY_ALL_ACCESS, key),
                       platform::RegistryError::Success);
         }
-        frmMain& w = Start();
+        auto& w = Start();
         w.tmrSave_Timer();
         EXPECT_EQ(w.ErrorLog(), "");
         EXPECT_TRUE(SectionStored("TotalKillAWatt"));
@@ -259,7 +259,7 @@ TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {
 
 TEST_F(MainWindowStoreTest, AStopOfTheSystemReportsAFailedSaveWithoutABox) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     StoreFaults::RefuseWritesOf("UsageToday");
     NoModalExpected noBox;
     testing::internal::CaptureStderr();

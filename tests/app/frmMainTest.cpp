@@ -35,7 +35,7 @@ bool SameIcon(const QIcon& a, const std::shared_ptr<const platform::Picture>& pi
 }  // namespace
 
 TEST_F(MainWindowTest, FirstStartOnAnEmptyRegistry) {
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(w.colKillAWatts().Count(), 0);
     EXPECT_EQ(Captions(), "Total");
@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, StoredMetersGiveTheirTabs) {
         DeleteStoredSection("KillAWatts");
         int16_t address = 1;
         for (const QString& name : c.names) StoreMeter(name, address++);
-        frmMain& w = Start();
+        auto& w = Start();
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Visibility(), c.visibility);
         EXPECT_EQ(Tabs(w).CurrentTab(), c.current);
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, TotalSeededFromTheMetersSkipsPeriodsWithoutData) {
     lamp->SetUsage(ThisWeek, 77);  // not a seeded period
     StoreMeter(*fridge);
     StoreMeter(*lamp);
-    frmMain& w = Start();
+    auto& w = Start();
     const clsKillAWatt& total = *w.TotalKillAWatt();
     EXPECT_EQ(total.Usage(Yesterday), 100);
     EXPECT_EQ(total.Usage(Today), 15);
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
     StoreMeter("D", 5);
     StoreMeter("E", 5);
     boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(Describe(boxes_.Shown()[0]),
               "Duplicate ID|Not all the Kill-A-Watts were loaded\r\n"
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     StoreSetting("TotalUnit", "x");
     StoreSetting("CurrentUnit", "2");
     boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     const MessageBoxRequest& box = boxes_.Shown()[0];
     EXPECT_EQ(box.title, "Error!");
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, ShowAtLaunchOffStillShowsTheWindowWithoutATray) {
     StoreSetting("ShowAtLaunch", "False");
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, CloseBoxWithoutATrayHostUnloadsTheProgram) {
     ASSERT_FALSE(modSysTray::IsTrayAvailable());
     for (const bool inUse : {true, false}) {
         SCOPED_TRACE(inUse ? "in use" : "not in use");
-        frmMain& w = StartWith(1, inUse);
+        auto& w = StartWith(1, inUse);
         DeleteStoredSection("TotalKillAWatt");
         // Minimised, it stays a window of the task bar.
         w.setWindowState(Qt::WindowMinimized);
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
         SCOPED_TRACE(c.name);
         ScriptedMessageBoxes boxes;
         if (c.answer) boxes.Answer(c.answer);
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         DeleteStoredSection("KillAWatts");
         DeleteStoredSection("TotalKillAWatt");
         EXPECT_EQ(w.Unload(vbFormCode), c.unloaded);
@@ -277,7 +277,7 @@ TEST_F(MainWindowTest, OfTheUnloadsAskedForDuringADialogTheStrongestRunsWhenItCl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(1);
+        auto& w = StartWith(1);
         ScriptedMessageBoxes boxes;
         if (c.exitQuestion) boxes.Answer(platform::vbYes);
         OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, ExitForUpdate) {
         StoreSetting("DemoMode", demo ? "True" : "False");
         LinkPort(3, demo ? kNoDevice : pty.SlavePath());
         DeleteStoredSection("TotalKillAWatt");
-        frmMain& w = Start();
+        auto& w = Start();
         ASSERT_EQ(Port(w).PortOpen(), !demo);
         w.ExitForUpdate();
         EXPECT_TRUE(boxes_.Shown().empty());
@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    frmMain& w = Start();
+    auto& w = Start();
     w.tmrUpdate_Timer();
     clock_.Advance(1000);
     w.tmrUpdate_Timer();
@@ -366,12 +366,12 @@ TEST_F(MainWindowTest, ExitKeepsMetersWhoseNamesClash) {
         meter.SetXBeeAddress(s.address);
         StoreMeter(meter, s.subkey);
     }
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(Captions(), "Total|Lamp|Hall\\Stairs|lamp");
     ASSERT_TRUE(w.Unload(vbAppWindows));
 
     // Read back, every meter is there with its own name and address.
-    frmMain& again = Start();
+    auto& again = Start();
     ASSERT_EQ(again.colKillAWatts().Count(), 3);
     QStringList meters;
     for (const auto& m : again.colKillAWatts().Items())
@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, ExitKeepsMetersWhoseNamesClash) {
 TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_EQ(Timer(w, "tmrSave").interval(), 5 * 60 * 1000);
     EXPECT_TRUE(Timer(w, "tmrSave").isActive());
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 1234);
@@ -412,7 +412,7 @@ TEST_F(MainWindowTest, SaveInsideAnUnfinishedTransactionLeavesTheStoreAsItWas) {
     // the deletion of the old section included.
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     w.colKillAWatts().Item(1)->SetName("Renamed");
     {
         platform::RegistryTransaction outer;
@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, OpenPortCountsAsInUse) {
     PtyPair pty;
     LinkPort(3, pty.SlavePath());
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_TRUE(Port(w).PortOpen());
     EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
     Menus(w).UpdateTrayIcon();

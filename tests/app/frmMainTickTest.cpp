@@ -35,7 +35,7 @@ std::string Tip() {
 }
 
 // The key of the tray's picture among the window's icons.
-std::string TrayPicture(const frmMain& w) {
+std::string TrayPicture(const MainWindowUnderTest& w) {
     for (const QString& key : w.imlIcons().Keys()) {
         if (modSysTray::TrayIcon().hIcon.cacheKey() ==
             w.imlIcons().ListImages(key)->Icon().cacheKey())
@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, TickFeedsDemoMetersAndTheTotal) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    frmMain& w = Start();
+    auto& w = Start();
     const auto fridge = w.colKillAWatts().Item(1);
     const auto lamp = w.colKillAWatts().Item(2);
     for (int second = 0; second < 3; ++second) {
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
     old.SetXBeeAddress(1);
     old.SetTimestamp(platform::DateSerial(1901, 1, 1));
     StoreMeter(old);
-    frmMain& w = Start();
+    auto& w = Start();
     Timer(w, "tmrUpdate").stop();
     w.tmrUpdate_Timer();
     EXPECT_FALSE(w.Busy());
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, AFailureOfAnyKindInTheTickIsLoggedAndTheTimerTicksOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(1);
+        auto& w = StartWith(1);
         // The first tick's demo sample fails; the ticks after it draw their numbers.
         bool failed = false;
         platform::ScopedRandom random([&] {
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, PageWindowMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreSetting("PortNum", QString::number(c.port));
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         w.tmrUpdate_Timer();
         EXPECT_EQ(Panel(w, "elaHeader").isHidden(), c.message != nullptr);
         EXPECT_EQ(Panel(w, "elaScroller").isHidden(), c.message != nullptr);
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.meter) {
             clsKillAWatt& m = *w.colKillAWatts().Item(1);
             m.SetDemandRecent(Minute, DoubleArray(0, 59, c.demand));
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, TrayTipWithoutTodaysUsage) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    frmMain& w = Start();
+    auto& w = Start();
     // Two meters: the tray tells the Total's figures, whichever tab is current.
     Tabs(w).SetCurrentTab(2);
     w.colKillAWatts().Item(2)->SetTimestamp(clock_.now());
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, TrayTipWithoutTodaysUsage) {
 }
 
 TEST_F(MainWindowTest, ErrorLog) {
-    frmMain& w = Start();
+    auto& w = Start();
     w.SetStatusText("Posted to the feed");
     EXPECT_EQ(Info(w), "Posted to the feed");
 
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, ErrorLog) {
 }
 
 TEST_F(MainWindowTest, StatusBarClicks) {
-    frmMain& w = Start();
+    auto& w = Start();
     const QString log = "3/5/2024 10:00:00 AM: Checksum error\r\n";
 
     // INFO with a log: the log in the info box, then both cleared.
@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, StatusBarClicks) {
 }
 
 TEST_F(MainWindowTest, ReceptionPictureInTheStatusBar) {
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATT"));
     w.SetCommPicture("KILLAWATTRECEIVING");
     EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATTRECEIVING"));
@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, TheTickOpensAPortAgainWhoseDeviceCameBack) {
     auto unplugged = std::make_unique<PtyPair>();
     LinkPort(3, unplugged->SlavePath());
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_TRUE(Port(w).PortOpen());
     unplugged->CloseMaster();  // the adapter is pulled out
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Port(w).PortOpen(); }, 2000));
