@@ -2,8 +2,9 @@
 // throws ends in the handler's report, worded as the program words its failures, and the event
 // loop goes on delivering events.
 
+#include "HandlerFailures.h"
+
 #include "app/HandlerEdge.h"
-#include "platform/ProgramError.h"
 
 #include <QEventLoop>
 #include <QStringList>
@@ -11,35 +12,31 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::function<void()> body;
-    const char* report;
-};
-
-const Case kCases[] = {
-    {"a program error", [] { throw ProgramError::Overflow(QStringLiteral("clsKillAWatt")); },
-     "Overflow"},
-    {"an index out of range", [] { throw std::out_of_range("map::at"); }, "Subscript out of range"},
-    {"memory that ran out", [] { throw std::bad_alloc(); }, "Out of memory"},
-    {"another exception", [] { throw std::runtime_error("no more handles"); }, "no more handles"},
-    {"something that is no exception", [] { throw 42; }, "Internal error"},
-};
+// The program's own failures, and the rarer ones.
+std::vector<HandlerFailure> AllFailures() {
+    std::vector<HandlerFailure> failures(std::begin(kHandlerFailures), std::end(kHandlerFailures));
+    failures.push_back({"memory that ran out", [] { throw std::bad_alloc(); }, "Out of memory"});
+    failures.push_back({"another exception", [] { throw std::runtime_error("no more handles"); },
+                        "no more handles"});
+    failures.push_back({"something that is no exception", [] { throw 42; }, "Internal error"});
+    return failures;
+}
 
 }  // namespace
 
 TEST(HandlerEdge, AFailureOfAnyKindEndsInTheReportInTheProgramsWords) {
-    for (const Case& c : kCases) {
+    for (const HandlerFailure& c : AllFailures()) {
         SCOPED_TRACE(c.name);
         QStringList reports;
-        HandlerEdge::Run(c.body, [&](const QString& failure) { reports << failure; });
-        EXPECT_EQ(reports, QStringList{c.report});
+        HandlerEdge::Run(c.raise, [&](const QString& failure) { reports << failure; });
+        EXPECT_EQ(reports, QStringList{c.reported});
     }
     bool ran = false;
     HandlerEdge::Run([&] { ran = true; }, [](const QString&) { ADD_FAILURE() << "a report"; });
@@ -47,14 +44,14 @@ TEST(HandlerEdge, AFailureOfAnyKindEndsInTheReportInTheProgramsWords) {
 }
 
 TEST(HandlerEdge, ATimerWhoseHandlerFailsKeepsFiring) {
-    for (const Case& c : kCases) {
+    for (const HandlerFailure& c : AllFailures()) {
         SCOPED_TRACE(c.name);
         QStringList reports;
         QEventLoop loop;
         QTimer timer;
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            HandlerEdge::Run(c.body, [&](const QString& failure) {
+            HandlerEdge::Run(c.raise, [&](const QString& failure) {
                 reports << failure;
                 if (reports.size() == 3) loop.quit();
             });
@@ -62,6 +59,6 @@ TEST(HandlerEdge, ATimerWhoseHandlerFailsKeepsFiring) {
         timer.start();
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // a timer that stopped
         loop.exec();
-        EXPECT_EQ(reports, QStringList({c.report, c.report, c.report}));
+        EXPECT_EQ(reports, QStringList({c.reported, c.reported, c.reported}));
     }
 }

@@ -1,6 +1,7 @@
 // The menu bar, the tray's menu and the tray clicks: which items are enabled, what each item
 // does, and the click timer; then the same menus on the real main window.
 
+#include "HandlerFailures.h"
 #include "MainWindowFixture.h"
 #include "OpenedUrls.h"
 
@@ -9,7 +10,6 @@
 #include "meters/frmCalibrateKillAWatt.h"
 #include "platform/App.h"
 #include "platform/OleDate.h"
-#include "platform/ProgramError.h"
 #include "resources/MainWindowImages.h"
 #include "support/ServiceHosts.h"
 #include "support/modSysTray.h"
@@ -25,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,28 +252,17 @@ TEST_F(MenusTest, EachItemDoesItsPart) {
 }
 
 TEST_F(MenusTest, AFailingItemIsShownInABoxAndTheMenusGoOn) {
-    struct Case {
-        const char* name;
-        std::function<void()> failure;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"a program error", [] { throw ProgramError::Overflow(QStringLiteral("clsKillAWatt")); },
-         "Overflow"},
-        {"an index out of range", [] { throw std::out_of_range("vector"); },
-         "Subscript out of range"},
-    };
     targets_.conditions = kAllEnabled;
-    for (const Case& c : cases) {
+    for (const HandlerFailure& c : kHandlerFailures) {
         SCOPED_TRACE(c.name);
         ScriptedMessageBoxes boxes;
         boxes.Answer(platform::vbOK);
         targets_.calls.clear();
-        targets_.failure = c.failure;
+        targets_.failure = c.raise;
         Item("mnuTools", 0).trigger();
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].title, "Error!");
-        EXPECT_EQ(boxes.Shown()[0].text, c.shown);
+        EXPECT_EQ(boxes.Shown()[0].text, c.reported);
         EXPECT_EQ(boxes.Shown()[0].icon, platform::vbExclamation);
         EXPECT_TRUE(targets_.calls.empty());
         // The same item, and the others, work as before.

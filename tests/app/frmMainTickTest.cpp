@@ -1,6 +1,7 @@
 // The main window's one-second tick, its redraw messages, the tray tip and picture, the error
 // log and the status bar.
 
+#include "HandlerFailures.h"
 #include "MainWindowFixture.h"
 
 #include "app/MainMenus.h"
@@ -9,7 +10,6 @@
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
-#include "platform/ProgramError.h"
 #include "platform/Random.h"
 #include "platform/StatusBar.h"
 #include "support/DoubleArray.h"
@@ -24,8 +24,6 @@
 
 #include <gmock/gmock.h>
 
-#include <functional>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -104,24 +102,13 @@ TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
 }
 
 TEST_F(MainWindowTest, AFailureOfAnyKindInTheTickIsLoggedAndTheTimerTicksOn) {
-    struct Case {
-        const char* name;
-        std::function<void()> failure;
-        QString logged;
-    };
-    const Case cases[] = {
-        {"a program error", [] { throw ProgramError::Overflow(QStringLiteral("Rnd")); },
-         "Overflow"},
-        {"an index out of range", [] { throw std::out_of_range("vector"); },
-         "Subscript out of range"},
-    };
-    for (const Case& c : cases) {
+    for (const HandlerFailure& c : kHandlerFailures) {
         SCOPED_TRACE(c.name);
         auto& w = StartWith(1);
         // The first tick's demo sample fails; the ticks after it draw their numbers.
         bool failed = false;
         platform::ScopedRandom random([&] {
-            if (!std::exchange(failed, true)) c.failure();
+            if (!std::exchange(failed, true)) c.raise();
             return 0.5;
         });
         // The real timer, a hundred times a second.
@@ -129,7 +116,7 @@ TEST_F(MainWindowTest, AFailureOfAnyKindInTheTickIsLoggedAndTheTimerTicksOn) {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return w.colKillAWatts().Item(1)->IsReceiving(); }, 5000));
         EXPECT_TRUE(failed);
-        EXPECT_EQ(w.ErrorLog(), "3/5/2024 10:00:00 AM: " + c.logged + "\r\n");
+        EXPECT_EQ(w.ErrorLog(), QString("3/5/2024 10:00:00 AM: ") + c.reported + "\r\n");
         EXPECT_EQ(Info(w), "Click here to view errors...");
         EXPECT_TRUE(boxes_.Shown().empty());
         EXPECT_FALSE(w.Busy());
