@@ -17,7 +17,6 @@
 #include "platform/ElasticPanel.h"
 #include "platform/InternetTransfer.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramError.h"
 #include "platform/Registry.h"
 #include "platform/StatusBar.h"
 #include "platform/TabStrip.h"
@@ -74,12 +73,12 @@ void Place(QWidget* w, int32_t left, int32_t top, int32_t width, int32_t height)
 // ends, the system stops it), which asks nothing, outranks an Exit, and an Exit the close box.
 int Precedence(UnloadMode mode) {
     switch (mode) {
-        case UnloadMode::vbFormControlMenu:
+        case vbFormControlMenu:
             return 0;
-        case UnloadMode::vbFormCode:
+        case vbFormCode:
             return 1;
-        case UnloadMode::vbAppWindows:
-        case UnloadMode::vbAppTaskManager:
+        case vbAppWindows:
+        case vbAppTaskManager:
             return 2;
     }
     return 0;
@@ -517,7 +516,7 @@ void frmMain::RestoreFromTray() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The tick, the status bar, the error log and the tray
+// The tick, the status bar and the error log
 
 void frmMain::SetAlwaysOnTop(bool onTop) {
     alwaysOnTop_ = onTop;

@@ -73,7 +73,7 @@ public:
     // The periodic save of the meters and the Total; a save the store did not keep is logged.
     void tmrSave_Timer();
 
-    // --- the tick, the status bar and the tray
+    // --- the tick and the status bar
     void tmrUpdate_Timer();
     void RefreshDisplay() override;
     void LogError(const QString& message, double& when, bool silent) override;
