@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kMeterSection = QStringLiteral("KillAWatts");
 const QString kTotalSection = QStringLiteral("TotalKillAWatt");
 
@@ -75,11 +74,13 @@ std::shared_ptr<clsKillAWatt> KillAWattStore::LoadTotalKillAWatt(const KillAWatt
 
 QString KillAWattStore::SetStoreUnread(long error) {
     storeUnread_ = true;
-    return QStringLiteral("The registry could not be read: ") + platform::RegistryErrorText(error) +
-           kCrLf + platform::RegistryStorePath() + kCrLf +
-           QStringLiteral(
-               "Pellucor runs without the stored settings and Kill-A-Watts, and leaves them as "
-               "they are stored.");
+    QString text =
+        QStringLiteral("The registry could not be read: ") + platform::RegistryErrorText(error);
+    modString::AppendLine(text, platform::RegistryStorePath());
+    modString::AppendLine(text,
+                          QStringLiteral("Pellucor runs without the stored settings and "
+                                         "Kill-A-Watts, and leaves them as they are stored."));
+    return text;
 }
 
 bool KillAWattStore::WriteKillAWatts(const KillAWattCollection& meters,
