@@ -151,11 +151,11 @@ CurrentConditionsPage::CurrentConditionsPage(QWidget* page) {
     picIndicator->hide();
 }
 
-void CurrentConditionsPage::UpdateCurrentConditions(const clsKillAWatt* meter, int32_t unit,
+void CurrentConditionsPage::UpdateCurrentConditions(const clsKillAWatt* meter, DisplayUnit unit,
                                                     int32_t interval) {
     if (!meter) return;
-    const CurrentConditions page = CurrentConditionsFor(
-        *meter, static_cast<DisplayUnit>(unit), interval, Settings.Mils, Settings.CO2perKWh);
+    const CurrentConditions page =
+        CurrentConditionsFor(*meter, unit, interval, Settings.Mils, Settings.CO2perKWh);
     lblCurrentValue->SetText(page.CurrentValue);
     lblCurrentInterval->SetText(page.CurrentInterval);
     lblCurrentVolts->SetText(page.CurrentVolts);

@@ -42,7 +42,7 @@ public:
     explicit CurrentConditionsPage(QWidget* page);
 
     // Rewrites the page from the meter; with no meter the page keeps what it shows.
-    void UpdateCurrentConditions(const clsKillAWatt* meter, int32_t unit, int32_t interval);
+    void UpdateCurrentConditions(const clsKillAWatt* meter, DisplayUnit unit, int32_t interval);
 
 private:
     // The page's controls are the main window's own: it connects their events to its handlers.

@@ -1,16 +1,25 @@
 #include "MainMenus.h"
 
+#include "app/HandlerEdge.h"
+#include "app/MeterCommands.h"
+#include "app/PowerText.h"
 #include "app/ProgramSettings.h"
 #include "app/frmMain.h"
 #include "app/frmSoftwareUpdate.h"
+#include "meters/SerialInput.h"
+#include "meters/clsKillAWatt.h"
 #include "options/frmOptions.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
+#include "platform/ImageList.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "support/NoValue.h"
 #include "support/ServiceHosts.h"
 #include "support/modForm.h"
+#include "support/modFormatting.h"
 #include "support/modMsgBox.h"
+#include "support/modNumeric.h"
 #include "support/modSysTray.h"
 #include "support/modVersion.h"
 
@@ -21,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -49,6 +60,9 @@ public:
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override {
         return w_.GetSelectedKillAWatt(preferTotal);
     }
+    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override {
+        return w_.KillAWatts();
+    }
 
     bool WriteCSVLog(double when, bool useAverage, bool silent) override {
         return w_.Outputs().csv.WriteCSVLog(when, useAverage, silent);
@@ -71,28 +85,28 @@ public:
     bool AlwaysOnTop() const override { return w_.AlwaysOnTop(); }
     void SetAlwaysOnTop(bool onTop) override { w_.SetAlwaysOnTop(onTop); }
 
-    void AddKillAWatt() override { w_.AddKillAWatt(); }
+    void AddKillAWatt() override { w_.Commands().AddKillAWatt(); }
     void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.EditKillAWatt(meter);
+        w_.Commands().EditKillAWatt(meter);
     }
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.RemoveKillAWatt(meter);
+        w_.Commands().RemoveKillAWatt(meter);
     }
     void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.ResetKillAWattData(meter);
+        w_.Commands().ResetKillAWattData(meter);
     }
     void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.CalibrateKillAWatt(meter);
+        w_.Commands().CalibrateKillAWatt(meter);
     }
     void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) override {
-        w_.ResetKillAWattCalibration(meter);
+        w_.Commands().ResetKillAWattCalibration(meter);
     }
     void ShowOptions() override { frmOptions::ShowOptions(&w_, w_); }
 
     void HideMainWindow() override { w_.hide(); }
     void RestoreFromTray() override { w_.RestoreFromTray(); }
     void BringToForeground() override { modForm::BringToForeground(&w_); }
-    void ExitProgram() override { w_.RequestUnload(vbFormCode); }
+    void ExitProgram() override { w_.RequestUnload(UnloadMode::vbFormCode); }
     void ExitForUpdate() override { w_.ExitForUpdate(); }
 
 private:
@@ -125,16 +139,21 @@ bool IsMenuItemEnabled(MenuEnabling when, const MenuConditions& c) {
     return false;
 }
 
-MainMenus::MainMenus(frmMain& window)
-    : MainMenus(window, std::make_unique<WindowMenuTargets>(window)) {}
+MainMenus::MainMenus(frmMain& window, const platform::ImageList& icons)
+    : MainMenus(window, std::make_unique<WindowMenuTargets>(window), icons) {}
 
-MainMenus::MainMenus(QMainWindow& window, std::unique_ptr<MenuTargets> targets)
-    : MainMenus(window, *targets) {
+MainMenus::MainMenus(QMainWindow& window, std::unique_ptr<MenuTargets> targets,
+                     const platform::ImageList& icons)
+    : MainMenus(window, *targets, icons) {
     windowTargets_ = std::move(targets);
 }
 
-MainMenus::MainMenus(QMainWindow& window, MenuTargets& targets)
-    : QObject(&window), targets_(targets), tmrLeftButtonClick(this) {
+MainMenus::MainMenus(QMainWindow& window, MenuTargets& targets, const platform::ImageList& icons)
+    : QObject(&window),
+      window_(window),
+      targets_(targets),
+      icons_(icons),
+      tmrLeftButtonClick(this) {
     using enum MenuEnabling;
     const auto now = [] { return platform::Now(); };
     // The outputs from a menu report with the latest readings; the File menu's posts show a
@@ -283,12 +302,18 @@ QMenu* MainMenus::AddMenu(QMenu* menu, const char* name, const std::array<Item, 
         if (item.action) {
             // A shortcut may come after the conditions changed since the menu last opened.
             connect(action, &QAction::triggered, this, [this, when = item.when, run = item.action] {
-                if (IsMenuItemEnabled(when, targets_.Conditions())) run();
+                HandlerEdge::Run(
+                    [&] {
+                        if (IsMenuItemEnabled(when, targets_.Conditions())) run();
+                    },
+                    HandlerEdge::ShowFailure);
             });
         }
         actions[i] = action;
     }
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateEnabled(*menu); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        HandlerEdge::Run([&] { UpdateEnabled(*menu); }, HandlerEdge::ShowFailure);
+    });
     return menu;
 }
 
@@ -323,29 +348,69 @@ void MainMenus::OpenURL(const QString& url) {
     platform::ShellOpenURL(url);
 }
 
-void MainMenus::TrayMessage(int message) {
-    switch (message) {
-        case modSysTray::WM_LBUTTONDOWN:
-            tmrLeftButtonClick.start();
-            break;
-        case modSysTray::WM_LBUTTONDBLCLK:
-            tmrLeftButtonClick.stop();
-            targets_.BringToForeground();
-            targets_.RestoreFromTray();
-            break;
-        case modSysTray::WM_RBUTTONUP:
-            targets_.BringToForeground();
-            PopUpTrayMenu();
-            break;
-        default:
-            break;
+void MainMenus::UpdateTrayIcon() {
+    const MenuConditions conditions = targets_.Conditions();
+    const auto meters = targets_.KillAWatts();
+    const bool receiving = std::any_of(meters.begin(), meters.end(),
+                                       [](const auto& meter) { return meter->IsReceiving(); });
+    QString tip;
+    QString image = QStringLiteral("KILLAWATT");
+    if (conditions.PortOpen || conditions.DemoMode) {
+        if (conditions.Meters == 0) {
+            tip = QStringLiteral("Pellucor: No Kill-A-Watts have been added");
+        } else if (receiving) {
+            const auto m = targets_.GetSelectedKillAWatt(true);
+            const double today = m->Usage(Today);
+            const double cost = today == NoValue ? NoValue : today * Settings.Mils / 1000;
+            tip = QStringLiteral("Current Power: ") + FormatPower(m->Watts(), -1, true) +
+                  QStringLiteral("\r\nToday: ") + FormatEnergy(today, -1, true) +
+                  QStringLiteral(" (") + modFormatting::FormatCurrencyAuto(cost) +
+                  QStringLiteral(")");
+            const double load = m->LoadFactor(60);
+            // Clamped as a double first: a large load factor must not overflow the level.
+            if (load != NoValue)
+                image += QString::number(
+                    static_cast<int>(modNumeric::ClampDouble(std::floor(load / 0.2), 0, 4)));
+        } else {
+            tip = QStringLiteral("Pellucor: No data is being received");
+        }
+    } else {
+        tip = QStringLiteral("Pellucor: ") + PortProblem(Settings.PortNum);
     }
+    modSysTray::ModifyTrayIcon(&window_, tip, icons_.ListImages(image)->Icon());
+}
+
+void MainMenus::TrayMessage(int message) {
+    HandlerEdge::Run(
+        [&] {
+            switch (message) {
+                case modSysTray::WM_LBUTTONDOWN:
+                    tmrLeftButtonClick.start();
+                    break;
+                case modSysTray::WM_LBUTTONDBLCLK:
+                    tmrLeftButtonClick.stop();
+                    targets_.BringToForeground();
+                    targets_.RestoreFromTray();
+                    break;
+                case modSysTray::WM_RBUTTONUP:
+                    targets_.BringToForeground();
+                    PopUpTrayMenu();
+                    break;
+                default:
+                    break;
+            }
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void MainMenus::tmrLeftButtonClick_Timer() {
-    tmrLeftButtonClick.stop();
-    targets_.BringToForeground();
-    PopUpTrayMenu();
+    HandlerEdge::Run(
+        [&] {
+            tmrLeftButtonClick.stop();
+            targets_.BringToForeground();
+            PopUpTrayMenu();
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void MainMenus::PopUpTrayMenu() {

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMainWindow;
 class QMenu;
 class clsKillAWatt;
 class frmMain;
+namespace platform {
+class ImageList;
+}
 
 // What the menus' items depend on, read each time a menu opens.
 struct MenuConditions {
@@ -41,6 +45,8 @@ public:
     virtual ~MenuTargets() = default;
     virtual MenuConditions Conditions() const = 0;
     virtual std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const = 0;
+    // The meters in tab order.
+    virtual std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const = 0;
 
     virtual bool WriteCSVLog(double when, bool useAverage, bool silent) = 0;
     virtual bool PostToPachube(double when, bool useAverage, bool silent) = 0;
@@ -71,19 +77,19 @@ public:
     virtual void ExitForUpdate() = 0;
 };
 
-// The main window's menu bar (File, Edit, View, Tools, Help), the tray icon's pop-up menu and
-// the handling of the tray icon's clicks. Each menu enables its items when it opens; an item
-// chosen by its shortcut acts only while its condition holds. A left click on the tray icon
+// The main window's menu bar (File, Edit, View, Tools, Help), the tray icon's pop-up menu, its
+// tip and picture, and the handling of its clicks. Each menu enables its items when it opens; an
+// item chosen by its shortcut acts only while its condition holds. A left click on the tray icon
 // pops the tray menu up half a second later unless a double click comes first, which restores
 // the window instead; a right click pops it up at once. Where the desktop's tray reports no
 // double click, the menu's first item restores the window.
 class MainMenus : public QObject {
     Q_OBJECT
 public:
-    // The menus of Window, acting on Targets.
-    MainMenus(QMainWindow& window, MenuTargets& targets);
+    // The menus of Window, acting on Targets; the tray shows pictures of Icons.
+    MainMenus(QMainWindow& window, MenuTargets& targets, const platform::ImageList& icons);
     // The menus of the main window, acting on its own routines.
-    explicit MainMenus(frmMain& window);
+    MainMenus(frmMain& window, const platform::ImageList& icons);
     ~MainMenus() override;
 
     // The main window's operations that the menus offer.
@@ -95,21 +101,28 @@ public:
     void CheckPage(int16_t page);
     void CheckAlwaysOnTop(bool onTop);
 
+    // The tray's tip and picture: the selected meter's power, today's usage and its cost, and
+    // a picture of its load; or why there is none to show.
+    void UpdateTrayIcon();
+
     // A mouse message of the tray icon (the classic message number).
     void TrayMessage(int message);
     void tmrLeftButtonClick_Timer();
 
 private:
     struct Item;
-    MainMenus(QMainWindow& window, std::unique_ptr<MenuTargets> targets);
+    MainMenus(QMainWindow& window, std::unique_ptr<MenuTargets> targets,
+              const platform::ImageList& icons);
     template <size_t N>
     QMenu* AddMenu(QMenu* menu, const char* name, const std::array<Item, N>& items,
                    std::array<QAction*, N>& actions);
     void UpdateEnabled(QMenu& menu);
     void PopUpTrayMenu();
 
+    QMainWindow& window_;
     std::unique_ptr<MenuTargets> windowTargets_;  // when the menus act on the main window
     MenuTargets& targets_;
+    const platform::ImageList& icons_;
     std::map<const QAction*, MenuEnabling> enabling_;
     std::array<QAction*, 8> mnuFileSub{};
     std::array<QAction*, 3> mnuEditSub{};

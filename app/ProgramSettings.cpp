@@ -13,8 +13,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <variant>
-#include <vector>
 
 ProgramSettings Settings;
 
@@ -30,108 +31,92 @@ using Member =
                  double ProgramSettings::*, QString ProgramSettings::*, WindowField>;
 
 struct Row {
+    Setting setting;
     const char* name;
     Member member;
+    // Its place among the exit's writes, from 1; 0 for a setting only the options dialog saves.
+    int exitOrder;
     bool protectedText = false;  // stored encrypted for the user
 };
 
-#define ROW(name, ...)                               \
-    Row {                                            \
-#name, &ProgramSettings::name, ##__VA_ARGS__ \
+#define ROW(name, ...)                                            \
+    Row {                                                         \
+        Setting::name, #name, &ProgramSettings::name, __VA_ARGS__ \
     }
 
-// In the order start-up reads them.
-const std::vector<Row>& Rows() {
-    static const std::vector<Row> rows = {
-        Row{"AlwaysOnTop", WindowField{}},
-        ROW(ShowAtLaunch),
-        ROW(AutoUpdate),
-        ROW(RunAtStartup),
-        ROW(DemoMode),
-        ROW(PortNum),
-        ROW(BaudRate),
-        ROW(Parity),
-        ROW(DataBits),
-        ROW(StopBits),
-        ROW(ServiceState),
-        ROW(Mils),
-        ROW(CO2perKWh),
-        ROW(LogToCSV),
-        ROW(CSVFilename),
-        ROW(CSVInterval),
-        ROW(LogToPachube),
-        ROW(PachubeInterval),
-        ROW(PachubeFeedURL),
-        ROW(PachubeAPIKey, true),
-        ROW(LogToGoogle),
-        ROW(GoogleUsername),
-        ROW(GooglePassword, true),
-        ROW(GoogleInterval),
-        ROW(GoogleDocName),
-        ROW(GoogleWorksheetName),
-        ROW(GoogleSpreadsheetsFeed),
-        ROW(GoogleWorksheetsFeed),
-        ROW(GoogleListFeed),
-        ROW(LogToPowerMeter),
-        ROW(PowerMeterInterval),
-        ROW(PowerMeterAuthInfo, true),
-        ROW(LogToTwitter),
-        ROW(AlarmsToTwitter),
-        ROW(TwitterUsername),
-        ROW(TwitterPassword, true),
-        ROW(TwitterMessage),
-        ROW(TwitterAlarmMessage),
-        ROW(TwitterInterval),
-    };
-    return rows;
-}
+// One row for each setting, in the order of the enumeration, which is the order start-up reads
+// them in. The exit writes them in another order, nearly the same.
+constexpr std::array kRows = {
+    Row{Setting::AlwaysOnTop, "AlwaysOnTop", WindowField{}, 1},
+    ROW(ShowAtLaunch, 2),
+    ROW(AutoUpdate, 3),
+    ROW(RunAtStartup, 4),
+    ROW(DemoMode, 5),
+    ROW(PortNum, 6),
+    ROW(BaudRate, 7),
+    ROW(Parity, 8),
+    ROW(DataBits, 9),
+    ROW(StopBits, 10),
+    ROW(ServiceState, 0),
+    ROW(Mils, 0),
+    ROW(CO2perKWh, 0),
+    ROW(LogToCSV, 11),
+    ROW(CSVFilename, 12),
+    ROW(CSVInterval, 13),
+    ROW(LogToPachube, 14),
+    ROW(PachubeInterval, 15),
+    ROW(PachubeFeedURL, 16),
+    ROW(PachubeAPIKey, 17, true),
+    ROW(LogToGoogle, 18),
+    ROW(GoogleUsername, 20),
+    ROW(GooglePassword, 21, true),
+    ROW(GoogleInterval, 19),
+    ROW(GoogleDocName, 22),
+    ROW(GoogleWorksheetName, 23),
+    ROW(GoogleSpreadsheetsFeed, 24),
+    ROW(GoogleWorksheetsFeed, 25),
+    ROW(GoogleListFeed, 26),
+    ROW(LogToPowerMeter, 27),
+    ROW(PowerMeterInterval, 28),
+    ROW(PowerMeterAuthInfo, 29, true),
+    ROW(LogToTwitter, 30),
+    ROW(AlarmsToTwitter, 31),
+    ROW(TwitterUsername, 33),
+    ROW(TwitterPassword, 34, true),
+    ROW(TwitterMessage, 35),
+    ROW(TwitterAlarmMessage, 36),
+    ROW(TwitterInterval, 32),
+};
 
 #undef ROW
 
-// The order the exit writes them in (not quite the reading order).
-const char* const kExitOrder[] = {
-    "AlwaysOnTop",
-    "ShowAtLaunch",
-    "AutoUpdate",
-    "RunAtStartup",
-    "DemoMode",
-    "PortNum",
-    "BaudRate",
-    "Parity",
-    "DataBits",
-    "StopBits",
-    "LogToCSV",
-    "CSVFilename",
-    "CSVInterval",
-    "LogToPachube",
-    "PachubeInterval",
-    "PachubeFeedURL",
-    "PachubeAPIKey",
-    "LogToGoogle",
-    "GoogleInterval",
-    "GoogleUsername",
-    "GooglePassword",
-    "GoogleDocName",
-    "GoogleWorksheetName",
-    "GoogleSpreadsheetsFeed",
-    "GoogleWorksheetsFeed",
-    "GoogleListFeed",
-    "LogToPowerMeter",
-    "PowerMeterInterval",
-    "PowerMeterAuthInfo",
-    "LogToTwitter",
-    "AlarmsToTwitter",
-    "TwitterInterval",
-    "TwitterUsername",
-    "TwitterPassword",
-    "TwitterMessage",
-    "TwitterAlarmMessage",
-};
+constexpr bool RowsFollowTheSettings() {
+    for (size_t i = 0; i < kRows.size(); ++i)
+        if (kRows[i].setting != static_cast<Setting>(i)) return false;
+    return kRows.back().setting == Setting::TwitterInterval;
+}
+static_assert(RowsFollowTheSettings(), "each setting has its row, at the setting's number");
 
-const Row& RowNamed(const char* name) {
-    for (const Row& row : Rows())
-        if (qstrcmp(row.name, name) == 0) return row;
-    Q_UNREACHABLE();
+constexpr auto kExitRows = static_cast<size_t>(
+    std::ranges::count_if(kRows, [](const Row& row) { return row.exitOrder > 0; }));
+
+constexpr bool ExitPlacesAreEachOneRows() {
+    for (size_t place = 1; place <= kExitRows; ++place)
+        if (std::ranges::count(kRows, static_cast<int>(place), &Row::exitOrder) != 1) return false;
+    return true;
+}
+static_assert(ExitPlacesAreEachOneRows(), "the exit's places run from 1, each one row's");
+
+// The settings the exit writes, in its order.
+constexpr std::array<Setting, kExitRows> kExitOrder = [] {
+    std::array<Setting, kExitRows> order{};
+    for (const Row& row : kRows)
+        if (row.exitOrder > 0) order[static_cast<size_t>(row.exitOrder) - 1] = row.setting;
+    return order;
+}();
+
+const Row& RowOf(Setting setting) {
+    return kRows[static_cast<size_t>(setting)];
 }
 
 QString App() {
@@ -214,7 +199,7 @@ QString LoadSettings(bool& alwaysOnTop) {
     alwaysOnTop = false;
     SealedSecrets().clear();
     QString failures;
-    for (const Row& row : Rows()) {
+    for (const Row& row : kRows) {
         const QString name = QString::fromLatin1(row.name);
         const QString defaultText = StoredText::FormatValue(Value(row, defaults, false));
         QString text = modRegistry::GetSetting(App(), kSection, name, defaultText);
@@ -245,6 +230,11 @@ int32_t LoadDisplaySelection(const QString& name, QString& failures) {
     return 0;
 }
 
+DisplayUnit LoadDisplayUnit(const QString& name, QString& failures) {
+    // Every int32_t value is one of the enumeration's, named or not.
+    return static_cast<DisplayUnit>(LoadDisplaySelection(name, failures));
+}
+
 void ClampIntervals() {
     using modNumeric::ClampLong;
     Settings.CSVInterval = ClampLong(Settings.CSVInterval, 60, 3600);
@@ -256,7 +246,7 @@ void ClampIntervals() {
 
 QStringList ProtectedValues(const ProgramSettings& values) {
     QStringList secrets;
-    for (const Row& row : Rows())
+    for (const Row& row : kRows)
         if (row.protectedText) secrets << Value(row, values, false).toString();
     return secrets;
 }
@@ -273,9 +263,9 @@ bool Save(const QString& name, const QVariant& value, QString& notes) {
 // Writes one row as it stands now; false when the write failed. A protected setting is written
 // encrypted, or not at all (a note says that its stored value was kept); a sealed secret that
 // nobody replaced stays as it is stored.
-bool SaveRow(const ProgramSettings& values, const char* rowName, bool alwaysOnTop, QString& notes) {
-    const Row& row = RowNamed(rowName);
-    const QString name = QString::fromLatin1(rowName);
+bool SaveRow(const ProgramSettings& values, Setting setting, bool alwaysOnTop, QString& notes) {
+    const Row& row = RowOf(setting);
+    const QString name = QString::fromLatin1(row.name);
     QVariant value = Value(row, values, alwaysOnTop);
     if (row.protectedText) {
         if (SealedSecrets().contains(name) && value.toString().isEmpty()) return true;
@@ -296,22 +286,25 @@ bool SaveRow(const ProgramSettings& values, const char* rowName, bool alwaysOnTo
 
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes) {
     bool written = true;
-    for (const char* rowName : kExitOrder)
-        written = SaveRow(Settings, rowName, alwaysOnTop, notes) && written;
+    for (const Setting setting : kExitOrder)
+        written = SaveRow(Settings, setting, alwaysOnTop, notes) && written;
     const std::pair<const char*, int32_t> displays[] = {
-        {"CurrentUnit", selections.CurrentUnit}, {"CurrentInterval", selections.CurrentInterval},
-        {"RecentUnit", selections.RecentUnit},   {"RecentInterval", selections.RecentInterval},
-        {"TotalUnit", selections.TotalUnit},
+        {"CurrentUnit", static_cast<int32_t>(selections.CurrentUnit)},
+        {"CurrentInterval", selections.CurrentInterval},
+        {"RecentUnit", static_cast<int32_t>(selections.RecentUnit)},
+        {"RecentInterval", selections.RecentInterval},
+        {"TotalUnit", static_cast<int32_t>(selections.TotalUnit)},
     };
     for (const auto& [name, value] : displays)
         written = Save(QString::fromLatin1(name), value, notes) && written;
     return written;
 }
 
-bool SaveNamedSettings(const ProgramSettings& values, std::initializer_list<const char*> names,
-                       QString& notes) {
+bool SaveListedSettings(const ProgramSettings& values, std::span<const Setting> settings,
+                        QString& notes) {
     bool written = true;
-    for (const char* name : names) written = SaveRow(values, name, false, notes) && written;
+    for (const Setting setting : settings)
+        written = SaveRow(values, setting, false, notes) && written;
     return written;
 }
 

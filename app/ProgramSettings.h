@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/DisplayUnit.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
 // The program's settings: program-wide variables, each named like its value in the registry
 // section "Settings", with its built-in default. They are read once at start-up and are the
@@ -60,13 +62,58 @@ struct ProgramSettings {
 // The settings of this run.
 extern ProgramSettings Settings;
 
+// The values of the registry section "Settings" that the settings and the main window's
+// AlwaysOnTop are read from and written to, one for each, in the order start-up reads them.
+// The saves are given these, so that the compiler checks each name.
+enum class Setting {
+    AlwaysOnTop,
+    ShowAtLaunch,
+    AutoUpdate,
+    RunAtStartup,
+    DemoMode,
+    PortNum,
+    BaudRate,
+    Parity,
+    DataBits,
+    StopBits,
+    ServiceState,
+    Mils,
+    CO2perKWh,
+    LogToCSV,
+    CSVFilename,
+    CSVInterval,
+    LogToPachube,
+    PachubeInterval,
+    PachubeFeedURL,
+    PachubeAPIKey,
+    LogToGoogle,
+    GoogleUsername,
+    GooglePassword,
+    GoogleInterval,
+    GoogleDocName,
+    GoogleWorksheetName,
+    GoogleSpreadsheetsFeed,
+    GoogleWorksheetsFeed,
+    GoogleListFeed,
+    LogToPowerMeter,
+    PowerMeterInterval,
+    PowerMeterAuthInfo,
+    LogToTwitter,
+    AlarmsToTwitter,
+    TwitterUsername,
+    TwitterPassword,
+    TwitterMessage,
+    TwitterAlarmMessage,
+    TwitterInterval,  // the last: the rows of the store end with it
+};
+
 // The display selections of the pages, stored beside the settings.
 struct DisplaySelections {
-    int32_t CurrentUnit = 0;
+    DisplayUnit CurrentUnit = DisplayUnit::Power;
     int32_t CurrentInterval = 0;
-    int32_t RecentUnit = 0;
+    DisplayUnit RecentUnit = DisplayUnit::Power;
     int32_t RecentInterval = 0;
-    int32_t TotalUnit = 0;
+    DisplayUnit TotalUnit = DisplayUnit::Power;
 };
 
 namespace ProgramSettingsStore {
@@ -80,6 +127,9 @@ QString LoadSettings(bool& alwaysOnTop);
 
 // One display selection (default 0); a stored text that is no number gives 0 and a report.
 int32_t LoadDisplaySelection(const QString& name, QString& failures);
+// The same for a unit selection; a stored number that is no unit comes back as it is, which a
+// unit selector refuses, keeping its own.
+DisplayUnit LoadDisplayUnit(const QString& name, QString& failures);
 
 // Holds the logging intervals within their limits; start-up runs it after the load.
 void ClampIntervals();
@@ -94,10 +144,11 @@ QStringList ProtectedValues(const ProgramSettings& values);
 // not written.
 bool SaveSettings(bool alwaysOnTop, const DisplaySelections& selections, QString& notes);
 
-// The options dialog's save: the named settings (never AlwaysOnTop) as Values holds them, in
-// the order given, protected ones as the exit writes them. False when one was not written;
-// Notes gets a line for each. The caller makes it one unit with a RegistryTransaction.
-bool SaveNamedSettings(const ProgramSettings& values, std::initializer_list<const char*> names,
-                       QString& notes);
+// The options dialog's save: the listed settings (never AlwaysOnTop, which is the window's)
+// as Values holds them, in the order given, protected ones as the exit writes them. False when
+// one was not written; Notes gets a line for each. The caller makes it one unit with a
+// RegistryTransaction.
+bool SaveListedSettings(const ProgramSettings& values, std::span<const Setting> settings,
+                        QString& notes);
 
 }  // namespace ProgramSettingsStore

@@ -144,19 +144,19 @@ RecentGraphPage::RecentGraphPage(QWidget* page) {
     chtRecent->AddMarker(QStringLiteral("Y"), ChartAxis::Y);
 }
 
-void RecentGraphPage::UpdateRecentGraph(const clsKillAWatt* meter, int32_t unit, int32_t interval) {
+void RecentGraphPage::UpdateRecentGraph(const clsKillAWatt* meter, DisplayUnit unit,
+                                        int32_t interval) {
     if (!meter) return;
-    const auto shown = static_cast<DisplayUnit>(unit);
     const IntervalLayout& layout = Layout(interval);
     platform::ChartBatch batch(*chtRecent);
     const std::vector<double> x = RecentXValues(meter->Timestamp(), interval);
-    const DoubleArray y = RecentYValues(*meter, shown, interval, Settings.Mils, Settings.CO2perKWh);
-    const QString header = RecentHeaderText(shown, y);
+    const DoubleArray y = RecentYValues(*meter, unit, interval, Settings.Mils, Settings.CO2perKWh);
+    const QString header = RecentHeaderText(unit, y);
 
     chtRecent->SetNumPoints(1, 1, layout.points);
-    chtRecent->SetType(1, layout.bars                   ? ChartType::Bar
-                          : shown == DisplayUnit::Power ? ChartType::Plot
-                                                        : ChartType::Area);
+    chtRecent->SetType(1, layout.bars                  ? ChartType::Bar
+                          : unit == DisplayUnit::Power ? ChartType::Plot
+                                                       : ChartType::Area);
     chtRecent->SetTimeUnit(layout.axisUnit);
     chtRecent->SetTimeFormat(QString::fromLatin1(layout.axisFormat));
     chtRecent->CopyYData(1, 1, y.Elements());
@@ -170,12 +170,12 @@ void RecentGraphPage::UpdateRecentGraph(const clsKillAWatt* meter, int32_t unit,
         chtRecent->SetAxisMax(ChartAxis::X, chtRecent->DataMax(ChartAxis::X));
     }
     static const std::array<const char*, 4> titles = {"W", "Wh", "", "lbs"};
-    chtRecent->SetAxisPrecision(ChartAxis::Y, shown == DisplayUnit::Cost ? 3 : 1);
+    chtRecent->SetAxisPrecision(ChartAxis::Y, unit == DisplayUnit::Cost ? 3 : 1);
     chtRecent->SetAxisTitle(ChartAxis::Y,
                             QString::fromLatin1(titles.at(static_cast<size_t>(unit))));
     elaRecentHeader->SetCaption(header);
 
-    const bool bands = shown == DisplayUnit::Power && meter->AlarmActive();
+    const bool bands = unit == DisplayUnit::Power && meter->AlarmActive();
     chtRecent->SetAlarmZone(QStringLiteral("Lower"), -50000, meter->AlarmLowerLimit());
     chtRecent->SetAlarmZone(QStringLiteral("Upper"), meter->AlarmUpperLimit(), 50000);
     chtRecent->SetAlarmZoneShown(QStringLiteral("Lower"), bands);
@@ -184,7 +184,7 @@ void RecentGraphPage::UpdateRecentGraph(const clsKillAWatt* meter, int32_t unit,
 
 std::optional<QString> RecentGraphPage::chtRecent_MouseMove(Qt::MouseButtons button,
                                                             Qt::KeyboardModifiers shift, double x,
-                                                            double y, int32_t unit,
+                                                            double y, DisplayUnit unit,
                                                             int32_t interval) {
     Q_UNUSED(shift);
     if (button != Qt::NoButton) return std::nullopt;
@@ -202,8 +202,7 @@ std::optional<QString> RecentGraphPage::chtRecent_MouseMove(Qt::MouseButtons but
     const double yv = chtRecent->Y(1, pick.series, pick.point);
     chtRecent->SetMarkerShown(QStringLiteral("X"), true);
     chtRecent->SetMarkerValue(QStringLiteral("X"), xv);
-    mouseOverText_ = RecentMouseOverText(static_cast<DisplayUnit>(unit), interval, yv,
-                                         chtRecent->TimeAxisDate(xv));
+    mouseOverText_ = RecentMouseOverText(unit, interval, yv, chtRecent->TimeAxisDate(xv));
     return mouseOverText_;
 }
 

@@ -35,11 +35,12 @@ public:
     explicit RecentGraphPage(QWidget* page);
 
     // Redraws the graph and the header from the meter; with no meter nothing changes.
-    void UpdateRecentGraph(const clsKillAWatt* meter, int32_t unit, int32_t interval);
+    void UpdateRecentGraph(const clsKillAWatt* meter, DisplayUnit unit, int32_t interval);
     // The text for the status bar's "INFO" panel of a pointer at X, Y (twips within the graph),
     // empty away from any slot; nothing while a mouse button is pressed.
     std::optional<QString> chtRecent_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift,
-                                               double x, double y, int32_t unit, int32_t interval);
+                                               double x, double y, DisplayUnit unit,
+                                               int32_t interval);
     // The page has gone out of sight: the marker goes, and the text of the mouse-over, which
     // names a slot no longer shown, is answered (empty when there is none) and forgotten.
     QString EndMouseOver();

@@ -1,5 +1,6 @@
 #include "Selector.h"
 
+#include "app/HandlerEdge.h"
 #include "platform/ElasticPanel.h"
 #include "platform/ImageList.h"
 
@@ -11,7 +12,8 @@ Selector::Selector(QWidget* parent, const QString& name, QStringList keys,
         button->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
         button->SetPicture(images_.ListImages(keys_[i] + QStringLiteral("_UNSELECTED")));
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &platform::ElasticPanel::Click, this, [this, i] { Click(i); });
+        connect(button, &platform::ElasticPanel::Click, this,
+                [this, i] { HandlerEdge::Run([&] { Click(i); }, HandlerEdge::ShowFailure); });
         buttons_.push_back(button);
     }
 }

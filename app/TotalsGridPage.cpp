@@ -117,12 +117,11 @@ TotalsGridPage::TotalsGridPage(QWidget* page) {
     flxTotals->verticalHeader()->setDefaultSectionSize((flxTotals->height() - 2) / kRows);
 }
 
-void TotalsGridPage::UpdateTotalsGrid(const clsKillAWatt* meter, int32_t unit) {
+void TotalsGridPage::UpdateTotalsGrid(const clsKillAWatt* meter, DisplayUnit unit) {
     if (!meter) return;
-    const auto shown = static_cast<DisplayUnit>(unit);
-    flxTotals->item(0, 1)->setText(TotalsHeaderText(shown));
+    flxTotals->item(0, 1)->setText(TotalsHeaderText(unit));
     const double today = modDate::GetToday();
     for (int32_t p = 0; p < kUsagePeriods; ++p)
         flxTotals->item(p + 1, 1)->setText(
-            TotalsCellText(*meter, p, shown, Settings.Mils, Settings.CO2perKWh, today));
+            TotalsCellText(*meter, p, unit, Settings.Mils, Settings.CO2perKWh, today));
 }

@@ -24,7 +24,7 @@ public:
     explicit TotalsGridPage(QWidget* page);
 
     // Rewrites the value column from the meter; with no meter the grid keeps its texts.
-    void UpdateTotalsGrid(const clsKillAWatt* meter, int32_t unit);
+    void UpdateTotalsGrid(const clsKillAWatt* meter, DisplayUnit unit);
 
 private:
     QTableWidget* flxTotals;

@@ -2,24 +2,23 @@
 
 #include "app/Alarms.h"
 #include "app/CurrentConditionsPage.h"
+#include "app/HandlerEdge.h"
 #include "app/MainMenus.h"
 #include "app/PacketChartPage.h"
-#include "app/PowerText.h"
 #include "app/RecentGraphPage.h"
 #include "app/Selector.h"
 #include "app/TotalsGridPage.h"
 #include "app/frmInfoBox.h"
 #include "app/frmSoftwareUpdate.h"
-#include "meters/frmCalibrateKillAWatt.h"
-#include "meters/frmEditKillAWatt.h"
+#include "options/frmOptions.h"
 #include "platform/Chart.h"
 #include "platform/Clock.h"
 #include "platform/CommControl.h"
 #include "platform/Controls.h"
 #include "platform/ElasticPanel.h"
 #include "platform/InternetTransfer.h"
+#include "platform/LineBreak.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgramError.h"
 #include "platform/Registry.h"
 #include "platform/StatusBar.h"
 #include "platform/TabStrip.h"
@@ -27,11 +26,8 @@
 #include "support/StripSlide.h"
 #include "support/modDate.h"
 #include "support/modForm.h"
-#include "support/modFormatting.h"
 #include "support/modMsgBox.h"
-#include "support/modNumeric.h"
 #include "support/modPrevInstance.h"
-#include "support/modRegistry.h"
 #include "support/modString.h"
 #include "support/modSysTray.h"
 
@@ -40,16 +36,15 @@
 #include <QLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <utility>
 
+using enum UnloadMode;
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kMeterSection = QStringLiteral("KillAWatts");
-const QString kTotalSection = QStringLiteral("TotalKillAWatt");
+using platform::kCrLf;
 const QString kExitSaveFailed = QStringLiteral(
     "Pellucor could not save its settings and Kill-A-Watts; the registry keeps what was saved "
     "before.");
@@ -67,16 +62,29 @@ constexpr int kGraphPage = 2;
 // minutes, not months.
 constexpr int kSaveIntervalMs = 5 * 60 * 1000;
 
-QString StoreUnreadable(long error) {
-    return QStringLiteral("The registry could not be read: ") + platform::RegistryErrorText(error) +
-           kCrLf + platform::RegistryStorePath() + kCrLf +
-           QStringLiteral(
-               "Pellucor runs without the stored settings and Kill-A-Watts, and leaves them as "
-               "they are stored.");
-}
-
 using platform::Place;
 using platform::Px;
+
+// Which of two unloads asked for meanwhile goes ahead: a stop of the program (the session
+// ends, the system stops it), which asks nothing, outranks an Exit, and an Exit the close box.
+int Precedence(UnloadMode mode) {
+    switch (mode) {
+        case vbFormControlMenu:
+            return 0;
+        case vbFormCode:
+            return 1;
+        case vbAppWindows:
+        case vbAppTaskManager:
+            return 2;
+    }
+    return 0;
+}
+
+// A failure of a handler that a timer or the mouse's moves start waits in the error log, as
+// the tick's failures do.
+auto InErrorLog(frmMain& w) {
+    return [&w](const QString& failure) { w.LogError(failure); };
+}
 
 // Restores Busy and the timer whatever happens inside the tick; a window unloaded meanwhile
 // gets no further tick.
@@ -138,7 +146,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildWindow() {
-    menus_ = new MainMenus(*this);
+    menus_ = new MainMenus(*this, imlIcons_);
 
     tabKillAWatt = new platform::TabStrip(this);
     tabKillAWatt->setObjectName(QStringLiteral("tabKillAWatt"));
@@ -146,6 +154,7 @@ void frmMain::BuildWindow() {
     connect(tabKillAWatt, &platform::TabStrip::Click, this, &frmMain::tabKillAWatt_Click);
     connect(tabKillAWatt, &platform::TabStrip::DblClick, this, &frmMain::tabKillAWatt_DblClick);
     setCentralWidget(tabKillAWatt);
+    commands_ = std::make_unique<MeterCommands>(this, colKillAWatts_, *tabKillAWatt, *this);
     QWidget* client = tabKillAWatt->ClientArea();
     client->setFixedSize(Px(kPageWidth + 120), Px(kPageHeight + 495));
 
@@ -208,8 +217,9 @@ void frmMain::BuildWindow() {
     packetChart_ = std::make_unique<PacketChartPage>(elaPage[3]);
     alarms_ = std::make_unique<Alarms>(this);
     alarms_->PostToTwitter = std::bind_front(&OnlineServices::PostToTwitter, &publisher.services);
-    connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this,
-            &frmMain::picMeter_DblClick);
+    connect(currentConditions_->picMeter, &platform::ElasticPanel::DblClick, this, [this] {
+        HandlerEdge::Run([this] { commands_->picMeter_DblClick(); }, HandlerEdge::ShowFailure);
+    });
     connect(recentGraph_->chtRecent, &platform::Chart::MouseMove, this,
             &frmMain::chtRecent_MouseMove);
     const auto currentConditions = [this] { UpdateCurrentConditions(); };
@@ -266,45 +276,40 @@ void frmMain::Form_Load() {
     QString failures;
     const auto report = [&failures](const QString& text) { modString::AppendLine(failures, text); };
     QStringList skipped;
-    try {
-        {
-            // One read of the store, so that the meters load in one unit, and so that a store
-            // that cannot be read at all (damaged, locked, not ours to read) is told apart from
-            // an empty one: its meters and settings must not be overwritten by the saves.
-            platform::RegistryTransaction read;
-            report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
-            const long unlisted = LoadKillAWatts(failures, skipped);
-            totalKillAWatt_ = std::make_shared<clsKillAWatt>();
-            QString totalFailure;
-            if (!totalKillAWatt_->LoadSettings(kTotalSection, &totalFailure)) InitTotalKillAWatt();
-            report(totalFailure);
-            SetCurrentUnit(ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("CurrentUnit"),
-                                                                      failures));
-            SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
-                QStringLiteral("CurrentInterval"), failures));
-            SetRecentUnit(
-                ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("RecentUnit"), failures));
-            SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(
-                QStringLiteral("RecentInterval"), failures));
-            SetTotalUnit(
-                ProgramSettingsStore::LoadDisplaySelection(QStringLiteral("TotalUnit"), failures));
-            modForm::LoadWindowSettings(this, modForm::vbNormal);
-            const long committed = read.Commit();
-            if (const long error = unlisted ? unlisted : committed) {
-                storeUnread_ = true;
-                failures = StoreUnreadable(error);
+    HandlerEdge::Run(
+        [&] {
+            {
+                // One read of the store, so that the meters load in one unit, and so that a store
+                // that cannot be read at all (damaged, locked, not ours to read) is told apart from
+                // an empty one: its meters and settings must not be overwritten by the saves.
+                platform::RegistryTransaction read;
+                report(ProgramSettingsStore::LoadSettings(alwaysOnTop_));
+                const long unlisted = store_.LoadKillAWatts(colKillAWatts_, failures, skipped);
+                totalKillAWatt_ = store_.LoadTotalKillAWatt(colKillAWatts_, failures);
+                SetCurrentUnit(
+                    ProgramSettingsStore::LoadDisplayUnit(QStringLiteral("CurrentUnit"), failures));
+                SetCurrentInterval(ProgramSettingsStore::LoadDisplaySelection(
+                    QStringLiteral("CurrentInterval"), failures));
+                SetRecentUnit(
+                    ProgramSettingsStore::LoadDisplayUnit(QStringLiteral("RecentUnit"), failures));
+                SetRecentInterval(ProgramSettingsStore::LoadDisplaySelection(
+                    QStringLiteral("RecentInterval"), failures));
+                SetTotalUnit(
+                    ProgramSettingsStore::LoadDisplayUnit(QStringLiteral("TotalUnit"), failures));
+                modForm::LoadWindowSettings(this, modForm::vbNormal);
+                const long committed = read.Commit();
+                if (const long error = unlisted ? unlisted : committed)
+                    failures = store_.SetStoreUnread(error);
             }
-        }
-        BuildKillAWattTabs();
-        int16_t first = 1;
-        ShowPage(first);
-        ProgramSettingsStore::ClampIntervals();
-        SetAlwaysOnTop(alwaysOnTop_);
-        modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
-                                imlIcons_.ListImages(QStringLiteral("KILLAWATT"))->Icon());
-    } catch (const ProgramError& e) {
-        report(e.Description());
-    }
+            BuildKillAWattTabs();
+            int16_t first = 1;
+            ShowPage(first);
+            ProgramSettingsStore::ClampIntervals();
+            SetAlwaysOnTop(alwaysOnTop_);
+            modSysTray::AddTrayIcon(this, platform::ProgramTitle(),
+                                    imlIcons_.ListImages(QStringLiteral("KILLAWATT"))->Icon());
+        },
+        report);
     // Whatever failed, the window has what the tick and the unload need.
     if (!totalKillAWatt_) totalKillAWatt_ = std::make_shared<clsKillAWatt>();
     // The boxes come after the read, which must not hold the store while a box waits.
@@ -317,34 +322,9 @@ void frmMain::Form_Load() {
     }
     if (!failures.isEmpty()) ShowMessageBox(failures, QStringLiteral("Error!"));
     modPrevInstance::SetComeForwardHandler([this] {
-        RestoreFromTray();
+        HandlerEdge::Run([this] { RestoreFromTray(); }, HandlerEdge::ShowFailure);
         return true;
     });
-}
-
-long frmMain::LoadKillAWatts(QString& failures, QStringList& skipped) {
-    QStringList subkeys;
-    // No section yet is a first start; a list cut short would have the saves drop the rest.
-    if (const long error = modRegistry::ListRegKeys(
-            modRegistry::HKEY_CURRENT_USER,
-            QStringLiteral("Software\\Brackwen\\Pellucor\\KillAWatts"), subkeys))
-        return error;
-    for (const QString& subkey : subkeys) {
-        auto meter = std::make_shared<clsKillAWatt>();
-        QString failure;
-        meter->LoadSettings(kMeterSection + QLatin1Char('\\') + subkey, &failure);
-        modString::AppendLine(failures, failure);
-        const QString key = KillAWattKey(*meter);
-        if (colKillAWatts_.Contains(key)) {
-            // Its section stays as it is stored: the next start offers it again.
-            skippedSubkeys_.append(subkey);
-            skipped.append(QStringLiteral("\"%1\" (%2)")
-                               .arg(meter->Name(), QString::number(meter->XBeeAddress())));
-            continue;
-        }
-        colKillAWatts_.Add(meter, key);
-    }
-    return platform::RegistryError::Success;
 }
 
 bool frmMain::UpdateCheckDue() {
@@ -368,7 +348,7 @@ void frmMain::StartLogging() {
     tmrSave.start();
 }
 
-void frmMain::Form_QueryUnload(bool& cancel, int16_t unloadMode) {
+void frmMain::Form_QueryUnload(bool& cancel, UnloadMode unloadMode) {
     switch (unloadMode) {
         case vbFormControlMenu:
             if (InUse() && HidesToTray()) {
@@ -405,9 +385,9 @@ void frmMain::Form_Unload() {
         platform::RegistryTransaction transaction;
         bool written = true;
         // What start-up could not read it does not overwrite either.
-        if (!storeUnread_) {
+        if (!store_.StoreUnread()) {
             written = ProgramSettingsStore::SaveSettings(alwaysOnTop_, selections, failures);
-            if (!WriteKillAWatts()) {
+            if (!store_.WriteKillAWatts(colKillAWatts_, totalKillAWatt_.get())) {
                 written = false;
                 modString::AppendLine(failures, kSaveFailed);
             }
@@ -434,47 +414,16 @@ void frmMain::Form_Unload() {
     }
 }
 
-bool frmMain::WriteKillAWatts() {
-    if (storeUnread_) return true;  // nothing was read, so nothing is replaced
-    const QString app = platform::ProgramTitle();
-    bool written = true;
-    // The stored meters go, but for the ones start-up could not load; the meters of this run
-    // are written anew, each under a subkey of its own. Without the whole list of what is
-    // stored, a removed meter would stay: the save fails instead. No section is no meter.
-    QStringList stored;
-    if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                 modRegistry::GetKeyPath(app, kMeterSection),
-                                 stored) != platform::RegistryError::Success)
-        return false;
-    for (const QString& subkey : stored) {
-        if (skippedSubkeys_.contains(subkey)) continue;  // both names as the store lists them
-        written =
-            modRegistry::DeleteSection(app, kMeterSection + QLatin1Char('\\') + subkey) && written;
-    }
-    const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
-    QStringList names = skippedSubkeys_;
-    for (const auto& meter : meters) names.append(meter->Name());
-    const QStringList subkeys = KillAWattSubkeys(names).mid(skippedSubkeys_.size());
-    for (size_t i = 0; i < meters.size(); ++i) {
-        written = meters[i]->SaveSettings(kMeterSection + QLatin1Char('\\') +
-                                          subkeys[static_cast<qsizetype>(i)]) &&
-                  written;
-    }
-    if (totalKillAWatt_) written = totalKillAWatt_->SaveSettings(kTotalSection) && written;
-    return written;
-}
-
-bool frmMain::SaveKillAWatts() {
-    // All or nothing: a crash, or a write that fails, half-way must not lose a meter.
-    platform::RegistryTransaction transaction;
-    return WriteKillAWatts() && transaction.Commit() == platform::RegistryError::Success;
-}
-
 void frmMain::tmrSave_Timer() {
-    if (!SaveKillAWatts()) LogError(kSaveFailed);
+    HandlerEdge::Run(
+        [&] {
+            if (!store_.SaveKillAWatts(colKillAWatts_, totalKillAWatt_.get()))
+                LogError(kSaveFailed);
+        },
+        InErrorLog(*this));
 }
 
-bool frmMain::Unload(int16_t unloadMode) {
+bool frmMain::Unload(UnloadMode unloadMode) {
     if (unloaded_) return true;
     bool cancel = false;
     Form_QueryUnload(cancel, unloadMode);
@@ -489,29 +438,33 @@ bool frmMain::Unload(int16_t unloadMode) {
     return true;
 }
 
-void frmMain::RequestUnload(int16_t unloadMode) {
-    // A shutdown's unload, which asks nothing, outranks an Exit asked for meanwhile, and an
-    // Exit the close box.
-    pendingUnload_ = std::max(pendingUnload_, unloadMode);
+void frmMain::RequestUnload(UnloadMode unloadMode) {
+    if (!pendingUnload_ || Precedence(unloadMode) > Precedence(*pendingUnload_))
+        pendingUnload_ = unloadMode;
     tmrPendingUnload_Timer();
 }
 
 void frmMain::tmrPendingUnload_Timer() {
-    if (pendingUnload_ < 0) return;
-    // Inside a wait (a request, a dialog, a message box) the unload waits until it has
-    // unwound. An unload that asks nothing does not wait on a server or a user: the requests
-    // are cancelled and the dialogs closed, so that the waits unwind now.
-    if (platform::InternetTransfer::RunningWaits() > 0 || QApplication::activeModalWidget()) {
-        // First, so that a box a cancelled request opens is closed in its turn.
-        tmrPendingUnload.start(10);
-        if (pendingUnload_ == vbAppWindows || updateAccepted_) {
-            platform::InternetTransfer::CancelWaits();
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        }
-        return;
-    }
-    tmrPendingUnload.stop();
-    Unload(std::exchange(pendingUnload_, int16_t{-1}));
+    HandlerEdge::Run(
+        [&] {
+            if (!pendingUnload_) return;
+            // Inside a wait (a request, a dialog, a message box) the unload waits until it has
+            // unwound. An unload that asks nothing does not wait on a server or a user: the
+            // requests are cancelled and the dialogs closed, so that the waits unwind now.
+            if (platform::InternetTransfer::RunningWaits() > 0 ||
+                QApplication::activeModalWidget()) {
+                // First, so that a box a cancelled request opens is closed in its turn.
+                tmrPendingUnload.start(10);
+                if (pendingUnload_ == vbAppWindows || updateAccepted_) {
+                    platform::InternetTransfer::CancelWaits();
+                    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                }
+                return;
+            }
+            tmrPendingUnload.stop();
+            Unload(*std::exchange(pendingUnload_, std::nullopt));
+        },
+        InErrorLog(*this));
 }
 
 void frmMain::ExitForUpdate() {
@@ -559,7 +512,7 @@ void frmMain::RestoreFromTray() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The tick, the status bar, the error log and the tray
+// The tick, the status bar and the error log
 
 void frmMain::SetAlwaysOnTop(bool onTop) {
     alwaysOnTop_ = onTop;
@@ -568,42 +521,42 @@ void frmMain::SetAlwaysOnTop(bool onTop) {
 }
 
 void frmMain::tmrUpdate_Timer() {
-    try {
-        TickScope scope(tmrUpdate, *this, unloaded_);
-        const double t = platform::Now();
-        const int32_t tick = platform::GetTickCount();
-        if (Settings.DemoMode) {
-            for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
-        }
-        serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
-        serial.ReopenFailedPort(tick, CurrentPortSettings());
-        serial.ShowCommPicture();
-        if (InUse()) {
-            publisher.scheduler.RunScheduledLogging(t);
-            CheckAlarms(t);
-        }
-        if (Settings.AutoUpdate && UpdateCheckDue()) {
-            nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
-            if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(), false,
-                                                  false)) {
-                scope.KeepStopped();
-                ExitForUpdate();
-                return;
+    // The tick goes on next second; a failure waits in the error log.
+    HandlerEdge::Run(
+        [this] {
+            TickScope scope(tmrUpdate, *this, unloaded_);
+            const double t = platform::Now();
+            const int32_t tick = platform::GetTickCount();
+            if (Settings.DemoMode) {
+                for (const auto& meter : colKillAWatts_.Items()) meter->GenerateDemoSample(t, tick);
             }
-        }
-        RefreshDisplay();
-        UpdateTrayIcon();
-    } catch (const ProgramError& e) {
-        // The tick goes on next second; the failure waits in the error log.
-        LogError(e.Description());
-    }
+            serial.UpdateTotalKillAWatt(*totalKillAWatt_, t, tick);
+            serial.ReopenFailedPort(tick, CurrentPortSettings());
+            serial.ShowCommPicture();
+            if (InUse()) {
+                publisher.scheduler.RunScheduledLogging(t);
+                CheckAlarms(t);
+            }
+            if (Settings.AutoUpdate && UpdateCheckDue()) {
+                nextUpdateCheck_ = modDate::DateAddEx(QStringLiteral("h"), 1, platform::Now());
+                if (frmSoftwareUpdate::SoftwareUpdate(frmSoftwareUpdate::UpdateInformationURL(),
+                                                      false, false)) {
+                    scope.KeepStopped();
+                    ExitForUpdate();
+                    return;
+                }
+            }
+            RefreshDisplay();
+            menus_->UpdateTrayIcon();
+        },
+        InErrorLog(*this));
 }
 
 void frmMain::RefreshDisplay() {
     if (!serial.commXBee.PortOpen() && !Settings.DemoMode) {
         elaHeader->hide();
         elaScroller->hide();
-        elaWindow->SetCaption(PortProblem() + kCrLf +
+        elaWindow->SetCaption(PortProblem(Settings.PortNum) + kCrLf +
                               QStringLiteral("Double click to modify settings..."));
     } else if (colKillAWatts_.Count() == 0) {
         elaHeader->hide();
@@ -619,12 +572,6 @@ void frmMain::RefreshDisplay() {
     UpdateRecentGraph();
     UpdateTotalsGrid();
     UpdatePacketChart();
-}
-
-QString frmMain::PortProblem() const {
-    // Which device stands behind the port number, so that the user knows what to plug in.
-    return QStringLiteral("Unable to communicate on ") +
-           PortCaption(Settings.PortNum, QStringLiteral("no device"));
 }
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {
@@ -654,39 +601,15 @@ void frmMain::SetCommPicture(const QString& key) {
 }
 
 void frmMain::sbStatusBar_PanelClick(const QString& key) {
-    if (!errorLog_.IsEmpty() && key == u"INFO")
-        frmInfoBox::InfoBox(errorLog_.Text(), frmInfoBox::ShowSave, QStringLiteral("Errors!"));
-    errorLog_.Clear();
-    SetStatusText(QString());
-}
-
-void frmMain::UpdateTrayIcon() {
-    bool receiving = false;
-    for (const auto& meter : colKillAWatts_.Items()) receiving = receiving || meter->IsReceiving();
-    QString tip;
-    QString image = QStringLiteral("KILLAWATT");
-    if (serial.commXBee.PortOpen() || Settings.DemoMode) {
-        if (colKillAWatts_.Count() == 0) {
-            tip = QStringLiteral("Pellucor: No Kill-A-Watts have been added");
-        } else if (receiving) {
-            const auto m = GetSelectedKillAWatt(true);
-            const double today = m->Usage(Today);
-            const double cost = today == NoValue ? NoValue : today * Settings.Mils / 1000;
-            tip = QStringLiteral("Current Power: ") + FormatPower(m->Watts(), -1, true) + kCrLf +
-                  QStringLiteral("Today: ") + FormatEnergy(today, -1, true) + QStringLiteral(" (") +
-                  modFormatting::FormatCurrencyAuto(cost) + QStringLiteral(")");
-            const double load = m->LoadFactor(60);
-            // Clamped as a double first: a large load factor must not overflow the level.
-            if (load != NoValue)
-                image += QString::number(
-                    static_cast<int>(modNumeric::ClampDouble(std::floor(load / 0.2), 0, 4)));
-        } else {
-            tip = QStringLiteral("Pellucor: No data is being received");
-        }
-    } else {
-        tip = QStringLiteral("Pellucor: ") + PortProblem();
-    }
-    modSysTray::ModifyTrayIcon(this, tip, imlIcons_.ListImages(image)->Icon());
+    HandlerEdge::Run(
+        [&] {
+            if (!errorLog_.IsEmpty() && key == u"INFO")
+                frmInfoBox::InfoBox(errorLog_.Text(), frmInfoBox::ShowSave,
+                                    QStringLiteral("Errors!"));
+            errorLog_.Clear();
+            SetStatusText(QString());
+        },
+        HandlerEdge::ShowFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -713,154 +636,17 @@ void frmMain::BuildKillAWattTabs() {
     tabKillAWatt->SetCurrentTab(tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
 }
 
-void frmMain::InitTotalKillAWatt() {
-    totalKillAWatt_->SetName(QStringLiteral("Total"));
-    for (const auto& meter : colKillAWatts_.Items()) {
-        for (const int32_t period : {SinceReset, Today, ToDate, Yesterday}) {
-            // A period without data adds nothing rather than making the sum the marker.
-            const double usage = meter->Usage(period);
-            if (usage == NoValue) continue;
-            const double sum = totalKillAWatt_->Usage(period);
-            totalKillAWatt_->SetUsage(period, (sum == NoValue ? 0 : sum) + usage);
-        }
-    }
-    totalKillAWatt_->SetTimestamp(platform::Now());
-}
-
-void frmMain::AddKillAWatt() {
-    auto meter = std::make_shared<clsKillAWatt>();
-    frmEditKillAWatt dialog(this);
-    dialog.SetKillAWatt(meter);
-    dialog.SetAddressInUse([this](int16_t address) { return AddressInUse(address, nullptr); });
-    dialog.setWindowTitle(QStringLiteral("Add Kill-A-Watt"));
-    dialog.exec();
-    if (!dialog.Cancelled()) {
-        try {
-            colKillAWatts_.Add(meter, KillAWattKey(*meter));
-            tabKillAWatt->AddTab(meter->Name());
-            tabKillAWatt->SetCurrentTab(tabKillAWatt->NumTabs() - 1);
-            tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
-            writeCSVHeader_ = true;
-        } catch (const ProgramError& e) {
-            if (e.Number() == CollectionError::KeyAlreadyAssociated) {
-                ShowMessageBox(
-                    QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
-                    QStringLiteral("Duplicate ID"));
-            } else {
-                // An add that fails half-way leaves the collection and the tabs as they were.
-                if (colKillAWatts_.Count() > 0 &&
-                    colKillAWatts_.Item(colKillAWatts_.Count()) == meter)
-                    colKillAWatts_.Remove(colKillAWatts_.Count());
-                BuildKillAWattTabs();
-                ShowMessageBox(e.Description(), QStringLiteral("Error!"));
-            }
-        }
-    }
-    RefreshDisplay();
-}
-
-void frmMain::EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    const int16_t oldAddress = meter->XBeeAddress();
-    frmEditKillAWatt dialog(this);
-    dialog.SetKillAWatt(meter);
-    dialog.SetAddressInUse([this, meter](int16_t address) { return AddressInUse(address, meter); });
-    dialog.setWindowTitle(QStringLiteral("Edit Kill-A-Watt"));
-    dialog.exec();
-    if (!dialog.Cancelled()) {
-        // The meter's key follows its address, and no two meters may share one.
-        const std::vector<std::shared_ptr<clsKillAWatt>> meters = colKillAWatts_.Items();
-        const auto it = std::find(meters.begin(), meters.end(), meter);
-        // A meter removed while the dialog was open has no tab any more: the current tab is
-        // another meter's (or the Total's) by now.
-        if (it != meters.end()) {
-            const int position = static_cast<int>(it - meters.begin()) + 1;
-            if (meter->XBeeAddress() != oldAddress) {
-                try {
-                    colKillAWatts_.ReKey(position, KillAWattKey(*meter));
-                } catch (const ProgramError&) {
-                    meter->SetXBeeAddress(oldAddress);
-                    ShowMessageBox(
-                        QStringLiteral("A Kill-A-Watt with that XBee address is already defined"),
-                        QStringLiteral("Duplicate ID"));
-                }
-            }
-            tabKillAWatt->SetCaption(position, meter->Name());
-        }
-        writeCSVHeader_ = true;
-    }
-    RefreshDisplay();
-}
-
-void frmMain::RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    if (modMsgBox::ShowMessage(
-            QStringLiteral(
-                "Are you sure you want to remove this Kill-A-Watt? This can not be undone."),
-            platform::vbOKCancel | platform::vbExclamation | platform::vbDefaultButton2) ==
-        platform::vbOK) {
-        const int current = tabKillAWatt->CurrentTab();
-        try {
-            colKillAWatts_.Remove(current);
-            tabKillAWatt->RemoveTab(current);
-            tabKillAWatt->SetTabVisible(0, colKillAWatts_.Count() > 1);
-            // One tab to the left, but never the hidden Total's while a meter is left.
-            const int next = std::max(
-                current - 1, tabKillAWatt->TabVisible(0) || colKillAWatts_.Count() == 0 ? 0 : 1);
-            tabKillAWatt->SetCurrentTab(next);
-            writeCSVHeader_ = true;
-        } catch (const ProgramError& e) {
-            ShowMessageBox(e.Description(), QStringLiteral("Error!"));
-        }
-    }
-    RefreshDisplay();
-}
-
-void frmMain::ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset all the accumulated "
-                                              "data for this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation |
-                                   platform::vbDefaultButton2) == platform::vbOK)
-        meter->ResetData();
-}
-
-void frmMain::ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    if (modMsgBox::ShowMessage(QStringLiteral("Are you sure you want to reset the calibration on "
-                                              "this Kill-A-Watt? This can not be undone."),
-                               platform::vbOKCancel | platform::vbExclamation |
-                                   platform::vbDefaultButton2) == platform::vbOK) {
-        meter->SetCurrentScaler(meter->DefaultCurrentScaler());
-        meter->SetCurrentOffset(meter->DefaultCurrentOffset());
-        meter->SetVoltageScaler(meter->DefaultVoltageScaler());
-    }
-}
-
-void frmMain::CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter) {
-    if (!meter || meter == totalKillAWatt_) return;
-    {
-        frmCalibrateKillAWatt dialog(this);
-        dialog.KillAWatt(meter);
-        dialog.exec();
-    }
-    RefreshDisplay();
-}
-
-void frmMain::picMeter_DblClick() {
-    const auto meter = GetSelectedKillAWatt(false);
-    if (!meter) return;
-    meter->SetPeak(SinceReset, 0);
-    if (colKillAWatts_.Count() == 1) totalKillAWatt_->SetPeak(SinceReset, 0);
-}
-
 void frmMain::tabKillAWatt_Click() {
-    RefreshDisplay();
+    HandlerEdge::Run([&] { RefreshDisplay(); }, HandlerEdge::ShowFailure);
 }
 
 void frmMain::tabKillAWatt_DblClick() {
-    if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
-    if (const auto meter = GetSelectedKillAWatt(false)) EditKillAWatt(meter);
+    HandlerEdge::Run(
+        [&] {
+            if (!serial.commXBee.PortOpen() && !Settings.DemoMode) return;
+            if (const auto meter = GetSelectedKillAWatt(false)) commands_->EditKillAWatt(meter);
+        },
+        HandlerEdge::ShowFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -895,11 +681,11 @@ void frmMain::ShowPage(int16_t& page) {
     }
 }
 
-int32_t frmMain::GetCurrentUnit() const {
-    return currentUnit_->Get();
+DisplayUnit frmMain::GetCurrentUnit() const {
+    return static_cast<DisplayUnit>(currentUnit_->Get());
 }
-void frmMain::SetCurrentUnit(int32_t value) {
-    currentUnit_->Set(value);
+void frmMain::SetCurrentUnit(DisplayUnit value) {
+    currentUnit_->Set(static_cast<int32_t>(value));
 }
 int32_t frmMain::GetCurrentInterval() const {
     return currentInterval_->Get();
@@ -907,11 +693,11 @@ int32_t frmMain::GetCurrentInterval() const {
 void frmMain::SetCurrentInterval(int32_t value) {
     currentInterval_->Set(value);
 }
-int32_t frmMain::GetRecentUnit() const {
-    return recentUnit_->Get();
+DisplayUnit frmMain::GetRecentUnit() const {
+    return static_cast<DisplayUnit>(recentUnit_->Get());
 }
-void frmMain::SetRecentUnit(int32_t value) {
-    recentUnit_->Set(value);
+void frmMain::SetRecentUnit(DisplayUnit value) {
+    recentUnit_->Set(static_cast<int32_t>(value));
 }
 int32_t frmMain::GetRecentInterval() const {
     return recentInterval_->Get();
@@ -919,54 +705,71 @@ int32_t frmMain::GetRecentInterval() const {
 void frmMain::SetRecentInterval(int32_t value) {
     recentInterval_->Set(value);
 }
-int32_t frmMain::GetTotalUnit() const {
-    return totalUnit_->Get();
+DisplayUnit frmMain::GetTotalUnit() const {
+    return static_cast<DisplayUnit>(totalUnit_->Get());
 }
-void frmMain::SetTotalUnit(int32_t value) {
-    totalUnit_->Set(value);
+void frmMain::SetTotalUnit(DisplayUnit value) {
+    totalUnit_->Set(static_cast<int32_t>(value));
 }
 
 void frmMain::elaNavigation_MouseDown(int index) {
-    elaNavigation[index]->SetPicture(
-        imlIcons_.ListImages(index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+    HandlerEdge::Run(
+        [&] {
+            elaNavigation[index]->SetPicture(imlIcons_.ListImages(
+                index == 0 ? QStringLiteral("BACK") : QStringLiteral("FORWARD")));
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaNavigation_MouseUp(int index) {
-    elaNavigation[index]->SetPicture(
-        imlIcons_.ListImages(index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
-    int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
-    ShowPage(page);
+    HandlerEdge::Run(
+        [&] {
+            elaNavigation[index]->SetPicture(imlIcons_.ListImages(
+                index == 0 ? QStringLiteral("BACKBW") : QStringLiteral("FORWARDBW")));
+            int16_t page = static_cast<int16_t>(GetCurrentPage() + (index == 0 ? -1 : 1));
+            ShowPage(page);
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaReset_MouseDown() {
-    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESET")));
+    HandlerEdge::Run([&] { elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESET"))); },
+                     HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaReset_MouseUp() {
-    elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
-    const auto meter = GetSelectedKillAWatt(false);
-    if (!meter) return;
-    const bool peak = GetTotalUnit() == 0;
-    const QString question = peak
-                                 ? QStringLiteral("Are you sure you want to reset the peak demand?")
-                                 : QStringLiteral("Are you sure you want to reset the usage?");
-    if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation |
-                                             platform::vbDefaultButton2) != platform::vbYes)
-        return;
-    if (peak) {
-        meter->ResetPeakSinceReset();
-    } else {
-        meter->ResetUsageSinceReset();
-    }
-    UpdateCurrentConditions();
+    HandlerEdge::Run(
+        [&] {
+            elaReset->SetPicture(imlIcons_.ListImages(QStringLiteral("RESETBW")));
+            const auto meter = GetSelectedKillAWatt(false);
+            if (!meter) return;
+            const bool peak = GetTotalUnit() == DisplayUnit::Power;
+            const QString question =
+                peak ? QStringLiteral("Are you sure you want to reset the peak demand?")
+                     : QStringLiteral("Are you sure you want to reset the usage?");
+            if (modMsgBox::ShowMessage(question, platform::vbYesNo | platform::vbExclamation |
+                                                     platform::vbDefaultButton2) != platform::vbYes)
+                return;
+            if (peak) {
+                meter->ResetPeakSinceReset();
+            } else {
+                meter->ResetUsageSinceReset();
+            }
+            UpdateCurrentConditions();
+        },
+        HandlerEdge::ShowFailure);
 }
 
 void frmMain::elaWindow_DblClick() {
-    if (!PortOpen() && !Settings.DemoMode) {
-        frmOptions::ShowOptions(this, *this);
-    } else if (colKillAWatts_.Count() == 0) {
-        AddKillAWatt();
-    }
+    HandlerEdge::Run(
+        [&] {
+            if (!PortOpen() && !Settings.DemoMode) {
+                frmOptions::ShowOptions(this, *this);
+            } else if (colKillAWatts_.Count() == 0) {
+                commands_->AddKillAWatt();
+            }
+        },
+        HandlerEdge::ShowFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -992,9 +795,13 @@ void frmMain::UpdatePacketChart() {
 
 void frmMain::chtRecent_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x,
                                   double y) {
-    if (const auto text = recentGraph_->chtRecent_MouseMove(button, shift, x, y, GetRecentUnit(),
-                                                            GetRecentInterval()))
-        SetStatusText(*text);
+    HandlerEdge::Run(
+        [&] {
+            if (const auto text = recentGraph_->chtRecent_MouseMove(
+                    button, shift, x, y, GetRecentUnit(), GetRecentInterval()))
+                SetStatusText(*text);
+        },
+        InErrorLog(*this));
 }
 
 void frmMain::CheckAlarms(double when) {
@@ -1029,12 +836,6 @@ PortSettings frmMain::CurrentPortSettings() const {
     port.DataBits = Settings.DataBits;
     port.StopBits = Settings.StopBits;
     return port;
-}
-
-bool frmMain::AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const {
-    const auto meters = colKillAWatts_.Items();
-    return std::any_of(meters.begin(), meters.end(),
-                       [&](const auto& m) { return m != except && m->XBeeAddress() == address; });
 }
 
 bool frmMain::InUse() const {

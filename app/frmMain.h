@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/DisplayUnit.h"
 #include "app/KillAWattCollection.h"
+#include "app/KillAWattStore.h"
+#include "app/MeterCommands.h"
 #include "app/ProgramSettings.h"
 #include "app/RecentErrors.h"
 #include "meters/SerialInput.h"
-#include "options/frmOptions.h"
+#include "options/OptionsHost.h"
 #include "platform/ImageList.h"
 #include "publish/PublishHost.h"
 #include "publish/Publisher.h"
@@ -14,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Alarms;
@@ -30,7 +34,7 @@ class TabStrip;
 }  // namespace platform
 
 // The classic reasons a window is closed.
-enum UnloadMode : int16_t {
+enum class UnloadMode : int16_t {
     vbFormControlMenu = 0,  // the user closed it from its title bar
     vbFormCode = 1,         // the program unloads it (Exit)
     vbAppWindows = 2,       // the desktop session ends, or the program is told to stop
@@ -40,7 +44,11 @@ enum UnloadMode : int16_t {
 // The main window: the meter tabs, the four sliding pages with their selectors, the status
 // bar, the tray icon and the one-second tick that drives everything periodic. It owns the
 // meter collection, the Total meter and the serial input for as long as it is loaded.
-class frmMain : public QMainWindow, public SerialInputHost, public PublishHost, public OptionsHost {
+class frmMain : public QMainWindow,
+                public SerialInputHost,
+                public PublishHost,
+                public OptionsHost,
+                public MeterCommandsHost {
     Q_OBJECT
 public:
     frmMain();
@@ -52,56 +60,49 @@ public:
     void Form_Load();
     void StartLogging();
     // Unloads the window as the mode says (the question, the saves); false when cancelled.
-    bool Unload(int16_t unloadMode);
+    bool Unload(UnloadMode unloadMode);
     // Asks for an unload once no request, dialog or message box is waiting any more: a
     // request that arrives inside such a wait runs when the wait has unwound. A shutdown's
     // unload cancels the requests and closes the dialogs, so that it runs at once.
-    void RequestUnload(int16_t unloadMode);
+    void RequestUnload(UnloadMode unloadMode);
     // The user chose to download an update: the timer stops, the port closes and the window
     // unloads as an Exit does, but asks nothing and waits for nothing, as a shutdown's.
     void ExitForUpdate();
     // The window as the tray brings it back: normal, visible and in front.
     void RestoreFromTray();
-    // The meters and the Total as the exit saves them, in one transaction; false when the
-    // store kept what it had (a write failed, or the commit).
-    bool SaveKillAWatts();
+    // The periodic save of the meters and the Total; a save the store did not keep is logged.
     void tmrSave_Timer();
 
-    // --- the tick, the status bar and the tray
+    // --- the tick and the status bar
     void tmrUpdate_Timer();
     void RefreshDisplay() override;
     void LogError(const QString& message, double& when, bool silent) override;
     void SetStatusText(const QString& text) override;
     void sbStatusBar_PanelClick(const QString& key);
-    void UpdateTrayIcon();
 
     // --- meters and tabs
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override;
     // The Total (when a meter exists) followed by every meter in tab order.
     std::vector<std::shared_ptr<clsKillAWatt>> GetAllKillAWatts() const;
-    void AddKillAWatt();
-    void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
-    void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
-    void ResetKillAWattData(const std::shared_ptr<clsKillAWatt>& meter);
-    void ResetKillAWattCalibration(const std::shared_ptr<clsKillAWatt>& meter);
-    void CalibrateKillAWatt(const std::shared_ptr<clsKillAWatt>& meter);
-    void picMeter_DblClick();
+    // Add, edit, remove, reset and calibrate, on the meters and their tabs.
+    MeterCommands& Commands() { return *commands_; }
     void tabKillAWatt_Click();
     void tabKillAWatt_DblClick();
 
     // --- pages and selectors
     int16_t GetCurrentPage() const;
     void ShowPage(int16_t& page);
-    int32_t GetCurrentUnit() const;
-    void SetCurrentUnit(int32_t value);
+    // A unit selector given a number that is no unit keeps its selection.
+    DisplayUnit GetCurrentUnit() const;
+    void SetCurrentUnit(DisplayUnit value);
     int32_t GetCurrentInterval() const;
     void SetCurrentInterval(int32_t value);
-    int32_t GetRecentUnit() const;
-    void SetRecentUnit(int32_t value);
+    DisplayUnit GetRecentUnit() const;
+    void SetRecentUnit(DisplayUnit value);
     int32_t GetRecentInterval() const;
     void SetRecentInterval(int32_t value);
-    int32_t GetTotalUnit() const;
-    void SetTotalUnit(int32_t value);
+    DisplayUnit GetTotalUnit() const;
+    void SetTotalUnit(DisplayUnit value);
     void elaNavigation_MouseDown(int index);
     void elaNavigation_MouseUp(int index);
     void elaReset_MouseDown();
@@ -128,7 +129,6 @@ public:
     bool AlwaysOnTop() const { return alwaysOnTop_; }
     // Holds the window above the others, or lets it go.
     void SetAlwaysOnTop(bool onTop);
-    QString ErrorLog() const { return errorLog_.Text(); }
     // The list of meters changed: the next CSV line starts with a header.
     bool WriteCSVHeader() const override { return writeCSVHeader_; }
     void SetWriteCSVHeader(bool write) override { writeCSVHeader_ = write; }
@@ -138,10 +138,6 @@ public:
     const std::shared_ptr<clsKillAWatt>& TotalKillAWatt() const override { return totalKillAWatt_; }
     // The scheduled outputs and their HTTP channels, which the menus and the options use too.
     Publisher& Outputs() { return publisher; }
-    // The pictures the window shows, by key.
-    const platform::ImageList& imlIcons() const { return imlIcons_; }
-    const platform::ImageList& imlUnits() const { return imlUnits_; }
-    const platform::ImageList& imlIntervals() const { return imlIntervals_; }
 
     // SerialInputHost and PublishHost
     bool Busy() const override { return busy_; }
@@ -155,32 +151,26 @@ public:
     QWidget* MainWindow() override { return this; }
 
 protected:
+    // What a window made for a test reads beside the controls: the error log, which the window
+    // shows only in a box, and the pictures its controls show, by key.
+    QString ErrorLog() const { return errorLog_.Text(); }
+    const platform::ImageList& imlIcons() const { return imlIcons_; }
+    const platform::ImageList& imlUnits() const { return imlUnits_; }
+    const platform::ImageList& imlIntervals() const { return imlIntervals_; }
+
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildWindow();
-    void Form_QueryUnload(bool& cancel, int16_t unloadMode);
+    void Form_QueryUnload(bool& cancel, UnloadMode unloadMode);
     void Form_Unload();
-    void BuildKillAWattTabs();
-    void InitTotalKillAWatt();
-    // Loads every stored meter into the collection; a meter whose address another one has is
-    // not loaded, its section remembered and its name and address added to Skipped. The
-    // store's error when the stored meters could not be listed (then none is loaded), else 0.
-    long LoadKillAWatts(QString& failures, QStringList& skipped);
-    // Inside the caller's transaction: replaces the stored meters by the collection, keeping
-    // the sections start-up skipped, and writes the Total. False when the stored meters could
-    // not be listed or a write failed.
-    bool WriteKillAWatts();
+    void BuildKillAWattTabs() override;
     // Whether the hourly update check is due now; a next check more than an hour ahead
     // becomes an hour from now first.
     bool UpdateCheckDue();
     PortSettings CurrentPortSettings() const;
-    // "Unable to communicate on COM3: " and the device of the port, or "no device".
-    QString PortProblem() const;
-    // Whether a meter other than Except has the address.
-    bool AddressInUse(int16_t address, const std::shared_ptr<clsKillAWatt>& except) const;
     // In use: at least one meter, and the port open or demo mode on.
     bool InUse() const;
     // Hiding to the tray needs a tray to come back from.
@@ -195,15 +185,12 @@ private:
     bool busy_ = false;
     KillAWattCollection colKillAWatts_;
     std::shared_ptr<clsKillAWatt> totalKillAWatt_;
-    // Start-up could not read the store: the saves leave what is stored as it is.
-    bool storeUnread_ = false;
-    // The meter sections start-up did not load (their address was in use); saves keep them.
-    QStringList skippedSubkeys_;
+    KillAWattStore store_;
     bool unloaded_ = false;        // from the moment the unload goes ahead
     bool updateAccepted_ = false;  // the user chose to download an update: the exit asks nothing
-    int16_t unloadMode_ = vbFormControlMenu;
-    int16_t pendingUnload_ = -1;
-    double nextUpdateCheck_ = 0;  // the hourly update check runs after this time
+    UnloadMode unloadMode_ = UnloadMode::vbFormControlMenu;
+    std::optional<UnloadMode> pendingUnload_;  // asked for while a wait ran
+    double nextUpdateCheck_ = 0;               // the hourly update check runs after this time
 
     // --- controls
     QTimer tmrUpdate;
@@ -235,4 +222,5 @@ private:
     std::unique_ptr<TotalsGridPage> totalsGrid_;
     std::unique_ptr<PacketChartPage> packetChart_;
     std::unique_ptr<Alarms> alarms_;
+    std::unique_ptr<MeterCommands> commands_;
 };

@@ -38,7 +38,8 @@ int Main(int argc, char** argv) {
 
     // The window goes before the application object, and with it the tray icon.
     auto form = std::make_unique<frmMain>();
-    platform::OnShutdownRequest([window = form.get()] { window->RequestUnload(vbAppWindows); });
+    platform::OnShutdownRequest(
+        [window = form.get()] { window->RequestUnload(UnloadMode::vbAppWindows); });
     if (!StartProgram(*form)) return 0;
     const int result = QApplication::exec();
     form.reset();

@@ -49,7 +49,7 @@ void BM_TickWithFiftyMeters(benchmark::State& state) {
         tmrUpdate.stop();
         if (state.range(0)) QApplication::processEvents();  // the paint of what changed
     }
-    window.Unload(2);
+    window.Unload(UnloadMode::vbAppWindows);
 }
 BENCHMARK(BM_TickWithFiftyMeters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

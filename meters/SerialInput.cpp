@@ -40,6 +40,11 @@ QString PortCaption(int16_t port, const QString& noDevice) {
     return device.isEmpty() ? name : name + u' ' + device;
 }
 
+QString PortProblem(int16_t port) {
+    return QStringLiteral("Unable to communicate on ") +
+           PortCaption(port, QStringLiteral("no device"));
+}
+
 void SerialInput::OpenPort(const PortSettings& settings) {
     reopening_ = false;
     portWanted_ = !settings.DemoMode && TryOpenPort(settings) != OpenOutcome::SettingsRefused;

@@ -42,6 +42,9 @@ struct PortSettings {
 // ("COM3: /dev/ttyUSB0", through its dosdevices link or as the N-th serial device), or with
 // NoDevice when it reaches none ("COM3:" alone when NoDevice is empty).
 QString PortCaption(int16_t port, const QString& noDevice = QString());
+// How the window and the tray tell that port N does not communicate: "Unable to communicate on
+// COM3: " and the device of the port, or "no device", so that the user knows what to plug in.
+QString PortProblem(int16_t port);
 
 // The main window's road from the serial port to the meters: it opens and closes the port of
 // the receiving radio, reads what arrives, cuts it into frames and hands each I/O-sample

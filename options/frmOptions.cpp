@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -213,23 +214,26 @@ double BoxNumber(const QLineEdit& box, const modTextBox::ShownNumber& shown, dou
 }
 
 // The settings that OK saves, in the order the store gets them.
-const Entries kSavedSettings = {"ShowAtLaunch",       "AutoUpdate",
-                                "RunAtStartup",       "PortNum",
-                                "BaudRate",           "Parity",
-                                "DataBits",           "StopBits",
-                                "ServiceState",       "Mils",
-                                "CO2perKWh",          "LogToCSV",
-                                "CSVFilename",        "CSVInterval",
-                                "LogToPachube",       "PachubeInterval",
-                                "PachubeFeedURL",     "PachubeAPIKey",
-                                "LogToGoogle",        "GoogleInterval",
-                                "GoogleUsername",     "GooglePassword",
-                                "GoogleDocName",      "GoogleWorksheetName",
-                                "LogToPowerMeter",    "PowerMeterInterval",
-                                "PowerMeterAuthInfo", "LogToTwitter",
-                                "AlarmsToTwitter",    "TwitterInterval",
-                                "TwitterUsername",    "TwitterPassword",
-                                "TwitterMessage",     "TwitterAlarmMessage"};
+constexpr std::array kSavedSettings = [] {
+    using enum Setting;
+    return std::array{ShowAtLaunch,       AutoUpdate,
+                      RunAtStartup,       PortNum,
+                      BaudRate,           Parity,
+                      DataBits,           StopBits,
+                      ServiceState,       Mils,
+                      CO2perKWh,          LogToCSV,
+                      CSVFilename,        CSVInterval,
+                      LogToPachube,       PachubeInterval,
+                      PachubeFeedURL,     PachubeAPIKey,
+                      LogToGoogle,        GoogleInterval,
+                      GoogleUsername,     GooglePassword,
+                      GoogleDocName,      GoogleWorksheetName,
+                      LogToPowerMeter,    PowerMeterInterval,
+                      PowerMeterAuthInfo, LogToTwitter,
+                      AlarmsToTwitter,    TwitterInterval,
+                      TwitterUsername,    TwitterPassword,
+                      TwitterMessage,     TwitterAlarmMessage};
+}();
 
 }  // namespace
 
@@ -650,7 +654,7 @@ bool frmOptions::Save(const ProgramSettings& next, QString& notes) {
     // commit fails.
     platform::Autostart::EntryChange entry;
     QString failure;
-    if (!ProgramSettingsStore::SaveNamedSettings(next, kSavedSettings, notes)) {
+    if (!ProgramSettingsStore::SaveListedSettings(next, kSavedSettings, notes)) {
         const long error = transaction.Error();
         failure = error != Success ? platform::RegistryErrorText(error) : notes;
     } else if (!entry.Apply(next.RunAtStartup, QCoreApplication::applicationFilePath(), failure)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/OptionsHost.h"
 #include "support/modTextBox.h"
 
 #include <QDialog>
@@ -20,19 +21,6 @@ namespace platform {
 class ElasticPanel;
 class TabStrip;
 }  // namespace platform
-
-// What the options dialog applies through the main window when the user chooses OK.
-class OptionsHost {
-public:
-    virtual ~OptionsHost() = default;
-    // The serial port: closed, then opened with the settings as they stand (not in demo mode).
-    virtual void ClosePort() = 0;
-    virtual void OpenPort() = 0;
-    // The next line of the CSV log starts with a header.
-    virtual void SetWriteCSVHeader(bool write) = 0;
-    // The spreadsheet's sign-in token is dropped: the next post signs in again.
-    virtual void ClearGoogleAuthToken() = 0;
-};
 
 // The modal dialog in which the user changes the program's settings: the serial port and demo
 // mode, the start-up behaviour, the electricity price and CO2 rate (with defaults per state),

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+using enum UnloadMode;
+
 namespace {
 
 double Start() {

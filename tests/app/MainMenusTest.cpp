@@ -1,6 +1,7 @@
 // The menu bar, the tray's menu and the tray clicks: which items are enabled, what each item
 // does, and the click timer; then the same menus on the real main window.
 
+#include "HandlerFailures.h"
 #include "MainWindowFixture.h"
 #include "OpenedUrls.h"
 
@@ -9,6 +10,7 @@
 #include "meters/frmCalibrateKillAWatt.h"
 #include "platform/App.h"
 #include "platform/OleDate.h"
+#include "resources/MainWindowImages.h"
 #include "support/ServiceHosts.h"
 #include "support/modSysTray.h"
 #include "tests/fixtures/ScopedClock.h"
@@ -22,8 +24,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using testing::ElementsAre;
@@ -43,6 +47,7 @@ public:
     std::shared_ptr<clsKillAWatt> GetSelectedKillAWatt(bool preferTotal) const override {
         return preferTotal ? total : meter;
     }
+    std::vector<std::shared_ptr<clsKillAWatt>> KillAWatts() const override { return {meter}; }
     bool WriteCSVLog(double when, bool useAverage, bool silent) override {
         return Output("WriteCSVLog", when, useAverage, silent);
     }
@@ -68,7 +73,10 @@ public:
         onTop = value;
         Record(value ? "SetAlwaysOnTop(true)" : "SetAlwaysOnTop(false)");
     }
-    void AddKillAWatt() override { Record("AddKillAWatt"); }
+    void AddKillAWatt() override {
+        if (failure) std::exchange(failure, {})();
+        Record("AddKillAWatt");
+    }
     void EditKillAWatt(const std::shared_ptr<clsKillAWatt>& m) override { On("EditKillAWatt", m); }
     void RemoveKillAWatt(const std::shared_ptr<clsKillAWatt>& m) override {
         On("RemoveKillAWatt", m);
@@ -90,6 +98,8 @@ public:
     void ExitForUpdate() override { Record("ExitForUpdate"); }
 
     MenuConditions conditions;
+    // What the next AddKillAWatt throws before it is recorded.
+    std::function<void()> failure;
     std::shared_ptr<clsKillAWatt> total = std::make_shared<clsKillAWatt>();
     std::shared_ptr<clsKillAWatt> meter = std::make_shared<clsKillAWatt>();
     bool onTop = false;
@@ -136,7 +146,12 @@ protected:
     OpenedUrls urls_;
     QMainWindow window_;
     RecordingTargets targets_;
-    MainMenus* menus_ = new MainMenus(window_, targets_);
+    platform::ImageList icons_ = [] {
+        platform::ImageList icons;
+        MainWindowImages::FillImlIcons(icons);
+        return icons;
+    }();
+    MainMenus* menus_ = new MainMenus(window_, targets_, icons_);
 };
 
 }  // namespace
@@ -235,6 +250,27 @@ TEST_F(MenusTest, EachItemDoesItsPart) {
     for (int i = 0; i < 5; ++i) Item("mnuFile", i).trigger();
     Item("mnuTools", 1).trigger();
     EXPECT_TRUE(targets_.calls.empty());
+}
+
+TEST_F(MenusTest, AFailingItemIsShownInABoxAndTheMenusGoOn) {
+    targets_.conditions = kAllEnabled;
+    for (const HandlerFailure& c : kHandlerFailures) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(platform::vbOK);
+        targets_.calls.clear();
+        targets_.failure = c.raise;
+        Item("mnuTools", 0).trigger();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].title, "Error!");
+        EXPECT_EQ(boxes.Shown()[0].text, c.reported);
+        EXPECT_EQ(boxes.Shown()[0].icon, platform::vbExclamation);
+        EXPECT_TRUE(targets_.calls.empty());
+        // The same item, and the others, work as before.
+        Item("mnuTools", 0).trigger();
+        Item("mnuView", 0).trigger();
+        EXPECT_THAT(targets_.calls, ElementsAre("AddKillAWatt", "ShowPage(1)"));
+    }
 }
 
 TEST_F(MenusTest, HelpAndAbout) {

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/MainMenus.h"
 #include "meters/clsKillAWatt.h"
 #include "meters/frmEditKillAWatt.h"
 #include "platform/CommControl.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 const QString MainWindowTest::kNoDevice = QStringLiteral("/nonexistent/ttyUSB9");
 
@@ -35,6 +38,9 @@ platform::StatusBar& StatusBar(const frmMain& w) {
 }
 platform::CommControl& Port(const frmMain& w) {
     return Child<platform::CommControl>(w, "commXBee");
+}
+MainMenus& Menus(const frmMain& w) {
+    return Child<MainMenus>(w, QString());
 }
 QTimer& Timer(const frmMain& w, const char* name) {
     return Child<QTimer>(w, QString::fromLatin1(name));
@@ -133,15 +139,17 @@ void MainWindowTest::LinkPort(int port, const QString& device) {
     ASSERT_TRUE(QFile::link(device, link));
 }
 
-frmMain& MainWindowTest::Start() {
+MainWindowUnderTest& MainWindowTest::Start() {
     window_.reset();
-    window_ = std::make_unique<frmMain>();
-    window_->Form_Load();
-    window_->StartLogging();
-    return *window_;
+    auto window = std::make_unique<MainWindowUnderTest>();
+    MainWindowUnderTest& started = *window;
+    window_ = std::move(window);
+    started.Form_Load();
+    started.StartLogging();
+    return started;
 }
 
-frmMain& MainWindowTest::StartWith(int meters, bool demo) {
+MainWindowUnderTest& MainWindowTest::StartWith(int meters, bool demo) {
     DeleteStoredSection(QStringLiteral("KillAWatts"));
     StoreSetting(QStringLiteral("DemoMode"),
                  demo ? QStringLiteral("True") : QStringLiteral("False"));
@@ -171,5 +179,5 @@ void MainWindowTest::AddThroughDialog(const QString& name, int address) {
         // Refused (an address in use): the dialog stays open, and the user gives up.
         if (dialog->isVisible()) dialog->cmdCancel->click();
     });
-    window_->AddKillAWatt();
+    window_->Commands().AddKillAWatt();
 }

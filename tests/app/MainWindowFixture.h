@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+class MainMenus;
 class QAction;
 class clsKillAWatt;
 namespace platform {
@@ -43,10 +44,22 @@ private:
     QTimer timer_;
 };
 
+// The main window as a test reads it: beside its controls, the error log and the pictures the
+// controls show.
+class MainWindowUnderTest : public frmMain {
+public:
+    using frmMain::ErrorLog;
+    using frmMain::imlIcons;
+    using frmMain::imlIntervals;
+    using frmMain::imlUnits;
+};
+
 // The window's controls, found by name as a user's view of them.
 platform::TabStrip& Tabs(const frmMain& w);
 platform::StatusBar& StatusBar(const frmMain& w);
 platform::CommControl& Port(const frmMain& w);
+// The window's menus, its tray's tip and picture among them.
+MainMenus& Menus(const frmMain& w);
 QTimer& Timer(const frmMain& w, const char* name);
 platform::ElasticPanel& Panel(const frmMain& w, const QString& name);
 // Controls of an array: "elaNavigation_", 1 is elaNavigation_1.
@@ -84,10 +97,10 @@ protected:
     void LinkPort(int port, const QString& device);
 
     // A new main window, loaded and started as the program does it; the previous one goes first.
-    frmMain& Start();
+    MainWindowUnderTest& Start();
     // The same with demo mode on or off and, in place of any stored before, meters A, B, C ...
     // at addresses 1, 2, 3 ...
-    frmMain& StartWith(int meters, bool demo = true);
+    MainWindowUnderTest& StartWith(int meters, bool demo = true);
     frmMain& Window() { return *window_; }
 
     // The captions of all tabs, and which of them are visible, as "Total|A" and "-++".

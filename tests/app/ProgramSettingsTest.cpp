@@ -120,7 +120,8 @@ TEST(ProgramSettings, ExitWritesTheListedNamesInOrder) {
     ScopedRegistryStore store;
     Settings = ProgramSettings::Defaults();
     QString notes;
-    ProgramSettingsStore::SaveSettings(true, {1, 2, 3, 4, 2}, notes);
+    ProgramSettingsStore::SaveSettings(
+        true, {DisplayUnit::Energy, 2, DisplayUnit::CO2, 4, DisplayUnit::Cost}, notes);
     const QStringList expected = {"AlwaysOnTop",
                                   "ShowAtLaunch",
                                   "AutoUpdate",

@@ -97,7 +97,7 @@ protected:
         else
             meter_->SetUsageRecent(interval, values);
         meter_->SetTimestamp(StartTime());
-        Window().SetRecentUnit(unit);
+        Window().SetRecentUnit(static_cast<DisplayUnit>(unit));
         Window().SetRecentInterval(interval);
         QTest::qWait(20);
     }
@@ -146,7 +146,7 @@ TEST_F(PageContents, CurrentConditionsAfterAResetShowNoAbsurdAmounts) {
     auto* value = w.findChild<QLabel*>("lblCurrentValue");
     EXPECT_TRUE(value->text().endsWith(" W")) << value->text().toStdString();
     boxes_.Answer(platform::vbOK);
-    w.ResetKillAWattData(w.GetSelectedKillAWatt(false));
+    w.Commands().ResetKillAWattData(w.GetSelectedKillAWatt(false));
     const char* shown[] = {"W", "--- Wh", "$0.00", "--- lbs"};
     for (int unit = 0; unit < 4; ++unit) {
         QTest::mouseClick(Panel(w, QStringLiteral("elaCurrentUnit_%1").arg(unit)), Qt::LeftButton);
@@ -199,7 +199,7 @@ TEST_F(PageContents, CurrentConditionsShowEveryValueWhole) {
             meter_->AddSample(999.9, load / 120, load, StartTime(), clock_.tick());
             meter_->SetPeak(SinceReset, load);
             for (int unit = 0; unit < 4; ++unit) {
-                w.SetCurrentUnit(unit);
+                w.SetCurrentUnit(static_cast<DisplayUnit>(unit));
                 for (int interval = Minute; interval <= Year; ++interval) {
                     w.SetCurrentInterval(interval);
                     for (const platform::FittedLabel* label : labels)
@@ -218,7 +218,7 @@ TEST_F(PageContents, CurrentConditionsShowEveryValueWhole) {
     // A text that fits keeps the designed size, also after a wide one.
     meter_->SetDemandRecent(Minute, DoubleArray(0, 59, 1500));
     meter_->AddSample(120, 12.5, 1500, StartTime(), clock_.tick());
-    w.SetCurrentUnit(1);
+    w.SetCurrentUnit(DisplayUnit::Energy);
     w.SetCurrentInterval(Year);
     EXPECT_EQ(value->text(), "13,140 kWh");
     EXPECT_LT(value->font().pointSizeF(), value->DesignedFont().pointSizeF());
@@ -230,14 +230,14 @@ TEST_F(PageContents, CurrentConditionsShowEveryValueWhole) {
 TEST_F(PageContents, TotalsGridKeepsItsTextsWhenTheLastMeterGoes) {
     frmMain& w = StartWithMeter();
     meter_->SetUsage(Today, 2400);
-    w.SetTotalUnit(1);
+    w.SetTotalUnit(DisplayUnit::Energy);
     const auto* grid = w.findChild<QTableWidget*>("flxTotals");
     EXPECT_EQ(grid->item(0, 1)->text(), "Total Usage");
     EXPECT_EQ(grid->item(2, 1)->text(), "2.4000 kWh");
     EXPECT_EQ(grid->item(2, 0)->text(), "Today");
     boxes_.Answer(platform::vbOK);
-    w.RemoveKillAWatt(meter_);
-    w.SetTotalUnit(3);
+    w.Commands().RemoveKillAWatt(meter_);
+    w.SetTotalUnit(DisplayUnit::CO2);
     EXPECT_EQ(grid->item(0, 1)->text(), "Total Usage");
     EXPECT_EQ(grid->item(2, 1)->text(), "2.4000 kWh");
 }
@@ -249,7 +249,7 @@ TEST_F(PageContents, GraphShowsGapsAndKeepsItsRangeWithTheAlarmBands) {
     meter_->SetAlarmUpperLimit(140);
     meter_->SetAlarmActive(true);
     w.SetRecentInterval(Minute);
-    w.SetRecentUnit(0);
+    w.SetRecentUnit(DisplayUnit::Power);
     platform::Chart& chart = Graph();
     EXPECT_EQ(chart.Type(1), platform::ChartType::Plot);
     EXPECT_TRUE(chart.AlarmZoneShown("Lower"));
@@ -284,7 +284,7 @@ TEST_F(PageContents, GraphTypesFollowUnitAndInterval) {
     FillMinute();
     meter_->SetAlarmActive(true);
     w.SetRecentInterval(Minute);
-    w.SetRecentUnit(0);
+    w.SetRecentUnit(DisplayUnit::Power);
     platform::Chart& chart = Graph();
     EXPECT_EQ(chart.Type(1), platform::ChartType::Plot);
     QTest::mouseClick(Panel(w, "elaRecentUnit_1"), Qt::LeftButton);
@@ -297,7 +297,7 @@ TEST_F(PageContents, GraphTypesFollowUnitAndInterval) {
               std::pair(chart.X(1, 1, 1), chart.X(1, 1, 60)));
     QTest::mouseClick(Panel(w, "elaRecentInterval_3"), Qt::LeftButton);
     for (int unit = 0; unit < 4; ++unit) {
-        w.SetRecentUnit(unit);
+        w.SetRecentUnit(static_cast<DisplayUnit>(unit));
         EXPECT_EQ(chart.Type(1), platform::ChartType::Bar) << unit;
         EXPECT_EQ(chart.NumPoints(1, 1), 7);
     }
@@ -311,7 +311,7 @@ TEST_F(PageContents, MouseOverNamesTheNearestSlotInTheInfoPanel) {
     frmMain& w = StartWithMeter(true);
     FillMinute(231.5);
     w.SetRecentInterval(Minute);
-    w.SetRecentUnit(0);
+    w.SetRecentUnit(DisplayUnit::Power);
     int16_t page = 2;
     w.ShowPage(page);
     platform::Chart& chart = Graph();
@@ -433,7 +433,7 @@ TEST_F(PageContents, MouseOverTextGoesWithThePage) {
     frmMain& w = ShowGraph();
     FillMinute(231.5);
     w.SetRecentInterval(Minute);
-    w.SetRecentUnit(0);
+    w.SetRecentUnit(DisplayUnit::Power);
     QTest::qWait(20);  // the chart lays itself out anew
     platform::Chart& chart = Graph();
     platform::ElasticPanel* info = Panel(w, "INFO");
@@ -480,8 +480,8 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
     frmMain& w = StartWith(2, true);
     {
         NoModalExpected none;
-        w.CalibrateKillAWatt(w.GetSelectedKillAWatt(false));  // tab 0: the Total
-        w.CalibrateKillAWatt(nullptr);
+        w.Commands().CalibrateKillAWatt(w.GetSelectedKillAWatt(false));  // tab 0: the Total
+        w.Commands().CalibrateKillAWatt(nullptr);
     }
     const auto meter = w.GetAllKillAWatts().at(2);
     QString name;
@@ -489,7 +489,7 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
         name = Child<QLabel>(*wizard, "lblName").text();
         Child<QPushButton>(*wizard, "cmdCancel").click();
     });
-    w.CalibrateKillAWatt(meter);
+    w.Commands().CalibrateKillAWatt(meter);
     EXPECT_EQ(name, "B");
 }
 

@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, TheKeyboardReachesEveryPictureButtonOfThePageShown) {
     w.ShowPage(graph);
     Panel(w, "elaRecentUnit_", 2).setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(w.GetRecentUnit(), 2);
+    EXPECT_EQ(w.GetRecentUnit(), DisplayUnit::Cost);
     Panel(w, "elaNavigation_", 1).setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(w.GetCurrentPage(), 3);
@@ -114,14 +114,14 @@ TEST_F(MainWindowTest, MessageBoxesOpenOverTheShownWindow) {
     frmMain& w = StartWith(1, true);
     ASSERT_TRUE(w.isVisible());
     boxes_.Answer(platform::vbCancel);
-    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].owner, &w);
 
     // Hidden, the window owns no box: it would open where nobody sees it.
     w.hide();
     boxes_.Answer(platform::vbCancel);
-    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
     ASSERT_EQ(boxes_.Shown().size(), 2u);
     EXPECT_EQ(boxes_.Shown()[1].owner, nullptr);
 }

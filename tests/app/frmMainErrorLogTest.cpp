@@ -62,8 +62,8 @@ void EchoTheRequest(ScriptedReply& reply, const RecordedRequest& request) {
 class ErrorLogSecretsTest : public MainWindowTest {
 protected:
     // The window started with an account for every service, the Total with a value to send.
-    frmMain& StartWithAccounts() {
-        frmMain& w = Start();
+    MainWindowUnderTest& StartWithAccounts() {
+        auto& w = Start();
         w.TotalKillAWatt()->SetDemandRecent(Hour, DoubleArray(0, 59, 100));
         Settings.GoogleUsername = Settings.TwitterUsername = "bob@example.com";
         Settings.GooglePassword = kGooglePassword;
@@ -108,7 +108,7 @@ protected:
 }  // namespace
 
 TEST_F(ErrorLogSecretsTest, EchoedSecretsReachNeitherTheLogNorThePanelNorABoxNorTheSavedFile) {
-    frmMain& w = StartWithAccounts();
+    auto& w = StartWithAccounts();
     // Every text the status bar shows, right as each channel's handler has shown it.
     QStringList shown;
     for (HttpChannel* channel :
@@ -206,7 +206,7 @@ TEST_F(ErrorLogSecretsTest, EchoedSecretsReachNeitherTheLogNorThePanelNorABoxNor
 }
 
 TEST_F(MainWindowTest, ErrorLogKeepsItsMostRecentEntriesAndCutsAHugeMessage) {
-    frmMain& w = Start();
+    auto& w = Start();
     for (int n = 1; n <= 1200; ++n)
         w.LogError(QStringLiteral("Pachube: Error Returned >> #%1\r\n<error/>").arg(n));
     QString shownText;

@@ -40,7 +40,7 @@ void Finish(frmEditKillAWatt* dialog, Leave leave) {
 
 }  // namespace
 
-class MeterCommands : public MainWindowTest {
+class MeterCommandsTest : public MainWindowTest {
 protected:
     // Demo mode with meters A, B, C ..., the tick off: nothing but the commands changes them.
     frmMain& StartStill(int meters) {
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(MeterCommands, Add) {
+TEST_F(MeterCommandsTest, Add) {
     struct Case {
         const char* name;
         int meters;
@@ -87,7 +87,7 @@ TEST_F(MeterCommands, Add) {
             EXPECT_EQ(dialog->isVisible(), c.duplicate);
             if (c.duplicate) dialog->cmdCancel->click();
         });
-        w.AddKillAWatt();
+        w.Commands().AddKillAWatt();
         EXPECT_EQ(title, "Add Kill-A-Watt");
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Visibility(), c.visibility);
@@ -113,7 +113,7 @@ TEST_F(MeterCommands, Add) {
     }
 }
 
-TEST_F(MeterCommands, Remove) {
+TEST_F(MeterCommandsTest, Remove) {
     struct Case {
         const char* name;
         int meters;
@@ -140,7 +140,7 @@ TEST_F(MeterCommands, Remove) {
         const std::weak_ptr<clsKillAWatt> removed = w.GetSelectedKillAWatt(false);
         ScriptedMessageBoxes boxes;
         boxes.Answer(c.answer);
-        w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+        w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_EQ(boxes.Shown()[0].text,
                   "Are you sure you want to remove this Kill-A-Watt? This can not be undone.");
@@ -161,7 +161,52 @@ TEST_F(MeterCommands, Remove) {
     }
 }
 
-TEST_F(MeterCommands, EditRenamesAndReKeys) {
+TEST_F(MeterCommandsTest, RemoveTakesTheMeterItIsGivenWhicheverTabIsCurrent) {
+    struct Case {
+        const char* name;
+        int meters;
+        int current;
+        int removed;  // the meter's position
+        const char* captions;
+        const char* visibility;
+        const char* wantSelected;
+    };
+    const Case cases[] = {
+        {"a meter right of the current one", 3, 1, 3, "Total|A|B", "+++", "A"},
+        {"a meter left of the current one", 3, 3, 1, "Total|B|C", "+++", "C"},
+        {"a meter while the Total is current", 3, 0, 2, "Total|A|C", "+++", "Total"},
+        // One meter left: the Total's tab hides, and that meter's tab is current.
+        {"the other of two", 2, 2, 1, "Total|B", "-+", "B"},
+        {"one of two while the Total is current", 2, 0, 1, "Total|B", "-+", "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain& w = StartStill(c.meters);
+        w.TotalKillAWatt()->SetName("Total");
+        Tabs(w).SetCurrentTab(c.current);
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(platform::vbOK);
+        w.Commands().RemoveKillAWatt(w.colKillAWatts().Item(c.removed));
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(Visibility(), c.visibility);
+        EXPECT_EQ(w.GetSelectedKillAWatt(false)->Name(), c.wantSelected);
+        EXPECT_TRUE(w.WriteCSVHeader());
+    }
+
+    // A meter that is no longer there is refused as no meter is: nothing is asked or removed.
+    frmMain& w = StartStill(2);
+    ScriptedMessageBoxes boxes;
+    boxes.Answer(platform::vbOK);
+    const Meter gone = w.colKillAWatts().Item(1);
+    w.Commands().RemoveKillAWatt(gone);
+    ASSERT_EQ(Captions(), "Total|B");
+    w.Commands().RemoveKillAWatt(gone);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Captions(), "Total|B");
+}
+
+TEST_F(MeterCommandsTest, EditRenamesAndReKeys) {
     frmMain& w = StartStill(2);
     Tabs(w).SetCurrentTab(2);
     const Meter b = w.colKillAWatts().Item(2);
@@ -174,7 +219,7 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
         dialog->txtXBeeAddress->setText("9");
         dialog->cmdOK->click();
     });
-    w.EditKillAWatt(b);
+    w.Commands().EditKillAWatt(b);
     EXPECT_EQ(Captions(), "Total|A|Heater & Fan");
     EXPECT_EQ(b->XBeeAddress(), 9);
     EXPECT_TRUE(w.WriteCSVHeader());
@@ -195,7 +240,7 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
         EXPECT_TRUE(dialog->isVisible());
         dialog->cmdCancel->click();
     });
-    w.EditKillAWatt(b);
+    w.Commands().EditKillAWatt(b);
     EXPECT_EQ(boxes_.Shown().back().text, kDuplicate);
     EXPECT_EQ(boxes_.Shown().back().title, "Duplicate ID");
     EXPECT_EQ(b->XBeeAddress(), 9);
@@ -207,13 +252,13 @@ TEST_F(MeterCommands, EditRenamesAndReKeys) {
         dialog->txtName->setText("Ignored");
         dialog->cmdCancel->click();
     });
-    w.EditKillAWatt(b);
+    w.Commands().EditKillAWatt(b);
     EXPECT_EQ(b->Name(), "Heater & Fan");
     EXPECT_EQ(Captions(), "Total|A|Heater & Fan|Old");
     EXPECT_FALSE(w.WriteCSVHeader());
 }
 
-TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
+TEST_F(MeterCommandsTest, TabDoubleClickEditsTheSelectedMeter) {
     frmMain& w = StartStill(2);
     // On the Total's tab nothing opens.
     {
@@ -239,7 +284,7 @@ TEST_F(MeterCommands, TabDoubleClickEditsTheSelectedMeter) {
 
 // Six meters take more room than the window has: the tabs scroll with the arrows, and a click
 // then chooses the meter under the pointer, whose values the pages show.
-TEST_F(MeterCommands, AClickOnAScrolledTabChoosesTheMeterUnderThePointer) {
+TEST_F(MeterCommandsTest, AClickOnAScrolledTabChoosesTheMeterUnderThePointer) {
     StoreSetting("DemoMode", "True");
     const QStringList names = {"Fridge", "Heater", "Lamp", "Never", "Oven", "Washer"};
     for (int i = 0; i < names.size(); ++i) StoreMeter(names[i], static_cast<int16_t>(i + 1));
@@ -267,7 +312,7 @@ TEST_F(MeterCommands, AClickOnAScrolledTabChoosesTheMeterUnderThePointer) {
     }
 }
 
-TEST_F(MeterCommands, SelectedMeterAndAllMeters) {
+TEST_F(MeterCommandsTest, SelectedMeterAndAllMeters) {
     struct Case {
         int meters;
         int current;
@@ -295,19 +340,19 @@ TEST_F(MeterCommands, SelectedMeterAndAllMeters) {
     }
 }
 
-TEST_F(MeterCommands, TheTotalAndNoMeterAreRefusedSilently) {
+TEST_F(MeterCommandsTest, TheTotalAndNoMeterAreRefusedSilently) {
     frmMain& w = StartStill(2);
     const Meter total = w.TotalKillAWatt();
     total->SetCurrentScaler(0.07);
     NoModalExpected none;
-    w.EditKillAWatt(total);
-    w.RemoveKillAWatt(total);
-    w.ResetKillAWattCalibration(total);
+    w.Commands().EditKillAWatt(total);
+    w.Commands().RemoveKillAWatt(total);
+    w.Commands().ResetKillAWattCalibration(total);
     for (const Meter& nothing : {Meter()}) {
-        w.EditKillAWatt(nothing);
-        w.RemoveKillAWatt(nothing);
-        w.ResetKillAWattData(nothing);
-        w.ResetKillAWattCalibration(nothing);
+        w.Commands().EditKillAWatt(nothing);
+        w.Commands().RemoveKillAWatt(nothing);
+        w.Commands().ResetKillAWattData(nothing);
+        w.Commands().ResetKillAWattCalibration(nothing);
     }
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(Captions(), "Total|A|B");
@@ -315,7 +360,7 @@ TEST_F(MeterCommands, TheTotalAndNoMeterAreRefusedSilently) {
     EXPECT_FALSE(w.WriteCSVHeader());
 }
 
-TEST_F(MeterCommands, ResetDataAndCalibration) {
+TEST_F(MeterCommandsTest, ResetDataAndCalibration) {
     frmMain& w = StartStill(1);
     const Meter a = w.colKillAWatts().Item(1);
     const auto fill = [](clsKillAWatt& m) {
@@ -328,9 +373,9 @@ TEST_F(MeterCommands, ResetDataAndCalibration) {
         fill(*m);
         ScriptedMessageBoxes boxes;
         boxes.Answer(platform::vbCancel).Answer(platform::vbOK);
-        w.ResetKillAWattData(m);
+        w.Commands().ResetKillAWattData(m);
         EXPECT_EQ(m->Usage(Today), 10);
-        w.ResetKillAWattData(m);
+        w.Commands().ResetKillAWattData(m);
         ASSERT_EQ(boxes.Shown().size(), 2u);
         EXPECT_EQ(boxes.Shown()[1].text,
                   "Are you sure you want to reset all the accumulated data for this Kill-A-Watt? "
@@ -346,9 +391,9 @@ TEST_F(MeterCommands, ResetDataAndCalibration) {
     a->SetCurrentOffset(400);
     a->SetVoltageScaler(1.0);
     boxes_.Answer(platform::vbCancel).Answer(platform::vbOK);
-    w.ResetKillAWattCalibration(a);
+    w.Commands().ResetKillAWattCalibration(a);
     EXPECT_EQ(a->CurrentOffset(), 400);
-    w.ResetKillAWattCalibration(a);
+    w.Commands().ResetKillAWattCalibration(a);
     EXPECT_EQ(boxes_.Shown()[1].text,
               "Are you sure you want to reset the calibration on this Kill-A-Watt? This can not be "
               "undone.");
@@ -357,7 +402,7 @@ TEST_F(MeterCommands, ResetDataAndCalibration) {
     EXPECT_EQ(a->VoltageScaler(), 1.2);
 }
 
-TEST_F(MeterCommands, LoadFactorBarDoubleClickClearsThePeak) {
+TEST_F(MeterCommandsTest, LoadFactorBarDoubleClickClearsThePeak) {
     struct Case {
         int meters;
         int current;
@@ -374,7 +419,7 @@ TEST_F(MeterCommands, LoadFactorBarDoubleClickClearsThePeak) {
             m->SetPeak(SinceReset, 700);
             m->SetPeak(Today, 600);
         }
-        w.picMeter_DblClick();
+        w.Commands().picMeter_DblClick();
         EXPECT_EQ(w.colKillAWatts().Item(1)->Peak(SinceReset), c.meterCleared ? 0 : 700);
         EXPECT_EQ(w.TotalKillAWatt()->Peak(SinceReset), c.totalCleared ? 0 : 700);
         if (c.meters > 1) {
@@ -385,11 +430,11 @@ TEST_F(MeterCommands, LoadFactorBarDoubleClickClearsThePeak) {
     // No meter: nothing to clear.
     frmMain& w = StartStill(0);
     w.TotalKillAWatt()->SetPeak(SinceReset, 700);
-    w.picMeter_DblClick();
+    w.Commands().picMeter_DblClick();
     EXPECT_EQ(w.TotalKillAWatt()->Peak(SinceReset), 700);
 }
 
-TEST_F(MeterCommands, AMeterRemovedDuringItsEditStaysWithTheEditor) {
+TEST_F(MeterCommandsTest, AMeterRemovedDuringItsEditStaysWithTheEditor) {
     frmMain& w = StartStill(2);
     Tabs(w).SetCurrentTab(2);
     std::weak_ptr<clsKillAWatt> watched;
@@ -399,13 +444,13 @@ TEST_F(MeterCommands, AMeterRemovedDuringItsEditStaysWithTheEditor) {
         boxes_.Answer(platform::vbOK);
         OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {
             // While the dialog waits, the meter goes.
-            w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+            w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
             EXPECT_FALSE(watched.expired());
             dialog->txtName->setText("Renamed");
             dialog->txtXBeeAddress->setText("5");
             dialog->cmdOK->click();
         });
-        w.EditKillAWatt(b);
+        w.Commands().EditKillAWatt(b);
         EXPECT_EQ(b->Name(), "Renamed");
     }
     EXPECT_TRUE(watched.expired());

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using enum UnloadMode;
+
 namespace {
 
 const QStringList kUnits = {"POWER", "ENERGY", "COST", "CO2"};
@@ -52,7 +54,7 @@ QString ViewChecks(const frmMain& w) {
     return marks;
 }
 
-QString Dots(const frmMain& w) {
+QString Dots(const MainWindowUnderTest& w) {
     QString marks;
     for (int i = 0; i < 4; ++i) {
         platform::ElasticPanel* dot = &Panel(w, "shpPage_", i);
@@ -71,7 +73,7 @@ QString Dots(const frmMain& w) {
 TEST_F(MainWindowTest, ShowPage) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_EQ(w.GetCurrentPage(), 1);
     EXPECT_EQ(ViewChecks(w), "+---");
     EXPECT_EQ(Dots(w), "+---");
@@ -99,7 +101,7 @@ TEST_F(MainWindowTest, ShowPage) {
 }
 
 TEST_F(MainWindowTest, BackAndForward) {
-    frmMain& w = Start();
+    auto& w = Start();
     struct Case {
         int button;  // 0 back, 1 forward
         int16_t from;
@@ -128,7 +130,7 @@ TEST_F(MainWindowTest, BackAndForward) {
 }
 
 TEST_F(MainWindowTest, Selectors) {
-    frmMain& w = Start();
+    auto& w = Start();
     // Nothing stored: every selector on its first button.
     EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()), Selected(kUnits, 0));
     EXPECT_EQ(Pictures(w, "elaRecentInterval", kIntervals, w.imlIntervals()),
@@ -143,21 +145,21 @@ TEST_F(MainWindowTest, Selectors) {
     EXPECT_EQ(w.GetRecentInterval(), 0);  // the other selectors keep theirs
 
     // Setters: a valid value selects, anything else changes nothing.
-    w.SetTotalUnit(1);
+    w.SetTotalUnit(DisplayUnit::Energy);
     for (const int32_t outside : {4, -1}) {
-        w.SetTotalUnit(outside);
-        EXPECT_EQ(w.GetTotalUnit(), 1) << outside;
+        w.SetTotalUnit(static_cast<DisplayUnit>(outside));
+        EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::Energy) << outside;
     }
-    w.SetTotalUnit(2);
-    EXPECT_EQ(w.GetTotalUnit(), 2);
+    w.SetTotalUnit(DisplayUnit::Cost);
+    EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::Cost);
     EXPECT_EQ(Pictures(w, "elaTotalUnit", kUnits, w.imlUnits()),
               "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_SELECTED|CO2_UNSELECTED");
-    w.SetRecentUnit(3);
+    w.SetRecentUnit(DisplayUnit::CO2);
     w.SetRecentInterval(5);
-    w.SetCurrentUnit(1);
-    EXPECT_EQ(w.GetRecentUnit(), 3);
+    w.SetCurrentUnit(DisplayUnit::Energy);
+    EXPECT_EQ(w.GetRecentUnit(), DisplayUnit::CO2);
     EXPECT_EQ(w.GetRecentInterval(), 5);
-    EXPECT_EQ(w.GetCurrentUnit(), 1);
+    EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Energy);
     EXPECT_EQ(w.GetCurrentInterval(), 3);
 }
 
@@ -167,15 +169,15 @@ TEST_F(MainWindowTest, StoredSelections) {
     StoreSetting("RecentUnit", "-1");
     StoreSetting("RecentInterval", "2");
     StoreSetting("TotalUnit", "3");
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
-    EXPECT_EQ(w.GetCurrentUnit(), 0);
+    EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Power);
     EXPECT_EQ(Pictures(w, "elaCurrentUnit", kUnits, w.imlUnits()),
               "POWER_UNSELECTED|ENERGY_UNSELECTED|COST_UNSELECTED|CO2_UNSELECTED");
     EXPECT_EQ(w.GetCurrentInterval(), 5);
-    EXPECT_EQ(w.GetRecentUnit(), 0);
+    EXPECT_EQ(w.GetRecentUnit(), DisplayUnit::Power);
     EXPECT_EQ(w.GetRecentInterval(), 2);
-    EXPECT_EQ(w.GetTotalUnit(), 3);
+    EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::CO2);
     // The exit stores what the selectors answer.
     ASSERT_TRUE(w.Unload(vbAppWindows));
     EXPECT_EQ(StoredSetting("CurrentUnit"), "0");
@@ -186,27 +188,29 @@ TEST_F(MainWindowTest, StoredSelections) {
 TEST_F(MainWindowTest, ResetButton) {
     struct Case {
         const char* name;
-        int32_t unit;
+        DisplayUnit unit;
         int answer;
         const char* question;
         bool peakReset;
         bool usageReset;
     };
     const Case cases[] = {
-        {"power, Yes", 0, platform::vbYes, "Are you sure you want to reset the peak demand?", true,
-         false},
-        {"power, No", 0, platform::vbNo, "Are you sure you want to reset the peak demand?", false,
-         false},
-        {"cost, Yes", 2, platform::vbYes, "Are you sure you want to reset the usage?", false, true},
-        {"energy, No", 1, platform::vbNo, "Are you sure you want to reset the usage?", false,
-         false},
-        {"CO2, Yes", 3, platform::vbYes, "Are you sure you want to reset the usage?", false, true},
+        {"power, Yes", DisplayUnit::Power, platform::vbYes,
+         "Are you sure you want to reset the peak demand?", true, false},
+        {"power, No", DisplayUnit::Power, platform::vbNo,
+         "Are you sure you want to reset the peak demand?", false, false},
+        {"cost, Yes", DisplayUnit::Cost, platform::vbYes,
+         "Are you sure you want to reset the usage?", false, true},
+        {"energy, No", DisplayUnit::Energy, platform::vbNo,
+         "Are you sure you want to reset the usage?", false, false},
+        {"CO2, Yes", DisplayUnit::CO2, platform::vbYes, "Are you sure you want to reset the usage?",
+         false, true},
     };
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = Start();
+        auto& w = Start();
         const auto meter = w.colKillAWatts().Item(1);
         for (const auto& m : w.GetAllKillAWatts()) {
             m->SetPeak(SinceReset, 500);
@@ -234,7 +238,7 @@ TEST_F(MainWindowTest, ResetButton) {
 
     // No meter: the picture only, no question.
     DeleteStoredSection("KillAWatts");
-    frmMain& w = Start();
+    auto& w = Start();
     w.elaReset_MouseDown();
     w.elaReset_MouseUp();
     EXPECT_EQ(Panel(w, "elaReset").Picture(), w.imlIcons().ListImages("RESETBW"));
@@ -254,7 +258,7 @@ TEST_F(MainWindowTest, PageWindowDoubleClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.adds) {
             QString title;
             OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {
@@ -292,15 +296,17 @@ TEST_F(MainWindowTest, SessionEndInsideAWaitRunsAfterIt) {
         std::function<void(frmMain&)> wait;
     };
     const Case cases[] = {
-        {"message box", [](frmMain& w) { w.ResetKillAWattData(w.GetSelectedKillAWatt(false)); }},
-        {"edit dialog", [](frmMain& w) { w.EditKillAWatt(w.GetSelectedKillAWatt(false)); }},
+        {"message box",
+         [](frmMain& w) { w.Commands().ResetKillAWattData(w.GetSelectedKillAWatt(false)); }},
+        {"edit dialog",
+         [](frmMain& w) { w.Commands().EditKillAWatt(w.GetSelectedKillAWatt(false)); }},
     };
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteStoredSection("TotalKillAWatt");
-        frmMain& w = Start();
+        auto& w = Start();
         const auto meter = w.colKillAWatts().Item(1);
         meter->SetUsage(Today, 42);
         // Real boxes here: the scripted ones do not wait.

@@ -22,6 +22,8 @@
 using testing::HasSubstr;
 using testing::StartsWith;
 
+using enum UnloadMode;
+
 namespace {
 
 QString Info(const frmMain& w) {
@@ -33,7 +35,7 @@ QString Info(const frmMain& w) {
 TEST_F(MainWindowTest, TickWritesTheCsvLineOnItsBoundary) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();  // at 10:00:00: the first line is due at 10:05:00
+    auto& w = Start();  // at 10:00:00: the first line is due at 10:05:00
     QFile log(dataHome_.path() + "/Brackwen/Pellucor/pellucor.csv");
 
     clock_.Advance(299 * 1000);
@@ -59,7 +61,7 @@ TEST_F(MainWindowTest, TickWritesTheCsvLineOnItsBoundary) {
 
 TEST_F(MainWindowTest, NoCsvLineWhileTheWindowCannotCommunicate) {
     StoreMeter("Fridge", 1);  // port 3 leads nowhere, and no demo mode
-    frmMain& w = Start();
+    auto& w = Start();
     clock_.Advance(300 * 1000);
     w.tmrUpdate_Timer();
     EXPECT_FALSE(QFile::exists(Settings.CSVFilename));
@@ -69,7 +71,7 @@ TEST_F(MainWindowTest, NoCsvLineWhileTheWindowCannotCommunicate) {
 TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
     struct Case {
         const char* name;
-        int16_t unloadMode;
+        UnloadMode unloadMode;
         ScriptedReply reply;
         bool posted;
     };
@@ -84,7 +86,7 @@ TEST_F(MainWindowTest, ExitAskedForDuringAPostsWaitRunsWhenTheWaitIsOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteStoredSection("TotalKillAWatt");
-        frmMain& w = Start();
+        auto& w = Start();
         if (c.unloadMode == vbFormCode) boxes_.Answer(platform::vbYes);  // to the exit question
         TestHttpServer server;
         server.Reply(c.reply);
@@ -129,7 +131,7 @@ TEST_F(MainWindowTest, AStopInsideTheTicksPostsCancelsEveryOneAndSavesAfterTheTi
     StoreSetting("DemoMode", "True");
     StoreSetting("TwitterInterval", "1");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     TestHttpServer plain;
     TestHttpServer tls(TestHttpServer::Security::Tls);
     ScopedServiceHosts hosts(tls);
@@ -167,7 +169,7 @@ TEST_F(MainWindowTest, AStopInsideTheTicksPostsCancelsEveryOneAndSavesAfterTheTi
 TEST_F(MainWindowTest, AlarmIsTweetedByTheTwitterServiceWhenAsked) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     TestHttpServer tls(TestHttpServer::Security::Tls);
     ScopedServiceHosts hosts(tls);
     ScopedSoundLog sounds;
@@ -193,7 +195,7 @@ TEST_F(MainWindowTest, AlarmIsTweetedByTheTwitterServiceWhenAsked) {
 }
 
 TEST_F(MainWindowTest, ChangedGoogleAccountMakesTheNextSpreadsheetPostSignInAgain) {
-    frmMain& w = Start();
+    auto& w = Start();
     GoogleSpreadsheet& spreadsheet = w.Outputs().services.spreadsheet;
     spreadsheet.GoogleAuthToken = "T0KEN";
     w.ClearGoogleAuthToken();  // what the options dialog asks for after such a change

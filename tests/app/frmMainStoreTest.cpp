@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+using enum UnloadMode;
+
 namespace {
 
 const QString kUnreadable = QStringLiteral("The registry could not be read: ");
@@ -58,14 +60,15 @@ protected:
     // store work again, the saves of that run replace no meter, and no setting either.
     void ExpectAFailedStartUpToLeaveTheStore(const std::function<void()>& endFault) {
         boxes_.Answer(platform::vbOK);
-        frmMain& w = Start();
+        auto& w = Start();
         ASSERT_EQ(boxes_.Shown().size(), 1u);
         EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable))
             << boxes_.Shown()[0].text.toStdString();
         EXPECT_EQ(w.colKillAWatts().Count(), 0);
         endFault();
         w.SetAlwaysOnTop(true);
-        EXPECT_TRUE(w.SaveKillAWatts());
+        w.tmrSave_Timer();
+        EXPECT_EQ(w.ErrorLog(), "");
         ASSERT_TRUE(w.Unload(vbAppWindows));
         ExpectEarlierRunStored();
     }
@@ -80,7 +83,7 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
     const QByteArray damaged = FileBytes(StorePath());
 
     boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].title, "Error!");
     EXPECT_TRUE(boxes_.Shown()[0].text.startsWith(kUnreadable + "The registry store is damaged."))
@@ -88,7 +91,7 @@ TEST_F(MainWindowStoreTest, ADamagedStoreIsReportedAndNeverOverwritten) {
     EXPECT_EQ(w.colKillAWatts().Count(), 0);
     // The program runs: the tick, the periodic save and the exit leave the file as it was.
     w.tmrUpdate_Timer();
-    w.SaveKillAWatts();
+    w.tmrSave_Timer();
     w.Unload(vbAppWindows);
     EXPECT_EQ(FileBytes(StorePath()), damaged);
 }
@@ -138,7 +141,7 @@ TEST_F(MainWindowStoreTest, AStoreThatCannotBeOpenedIsReported) {
 
 TEST_F(MainWindowStoreTest, AFailedWriteKeepsTheWholeSaveOut) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     w.colKillAWatts().Item(2)->SetName("Desk Lamp");
@@ -164,7 +167,7 @@ TEST_F(MainWindowStoreTest, AFailedWriteKeepsTheWholeSaveOut) {
 
 TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     w.SetAlwaysOnTop(true);
@@ -197,15 +200,16 @@ TEST_F(MainWindowStoreTest, ACommitThatFailsIsAFailedSave) {
 
 TEST_F(MainWindowStoreTest, AListingThatFailsIsAFailedSave) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(w.colKillAWatts().Count(), 2);
     // Every section the saves write is there now, so only the listing can fail them.
-    ASSERT_TRUE(w.SaveKillAWatts());
+    w.tmrSave_Timer();
+    ASSERT_EQ(w.ErrorLog(), "");
     ASSERT_TRUE(modForm::SaveWindowSettings(&w));
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 7000);
     Tabs(w).SetCurrentTab(2);
     boxes_.Answer(platform::vbOK);
-    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
     ASSERT_EQ(w.colKillAWatts().Count(), 1);
 
     {
@@ -244,7 +248,7 @@ TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {
                                                     platform::KEY_ALL_ACCESS, key),
                       platform::RegistryError::Success);
         }
-        frmMain& w = Start();
+        auto& w = Start();
         w.tmrSave_Timer();
         EXPECT_EQ(w.ErrorLog(), "");
         EXPECT_TRUE(SectionStored("TotalKillAWatt"));
@@ -255,7 +259,7 @@ TEST_F(MainWindowStoreTest, NoMeterSectionIsNoFailure) {
 
 TEST_F(MainWindowStoreTest, AStopOfTheSystemReportsAFailedSaveWithoutABox) {
     StoreEarlierRun();
-    frmMain& w = Start();
+    auto& w = Start();
     StoreFaults::RefuseWritesOf("UsageToday");
     NoModalExpected noBox;
     testing::internal::CaptureStderr();

@@ -3,15 +3,22 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainMenus.h"
 #include "meters/clsKillAWatt.h"
+#include "meters/frmEditKillAWatt.h"
 #include "platform/ElasticPanel.h"
 #include "support/NoValue.h"
 #include "support/modSysTray.h"
 #include "tests/fixtures/PtyPair.h"
 
+#include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 using platform::MessageBoxRequest;
+
+using enum UnloadMode;
 
 namespace {
 
@@ -28,7 +35,7 @@ bool SameIcon(const QIcon& a, const std::shared_ptr<const platform::Picture>& pi
 }  // namespace
 
 TEST_F(MainWindowTest, FirstStartOnAnEmptyRegistry) {
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_EQ(w.colKillAWatts().Count(), 0);
     EXPECT_EQ(Captions(), "Total");
@@ -73,7 +80,7 @@ TEST_F(MainWindowTest, StoredMetersGiveTheirTabs) {
         DeleteStoredSection("KillAWatts");
         int16_t address = 1;
         for (const QString& name : c.names) StoreMeter(name, address++);
-        frmMain& w = Start();
+        auto& w = Start();
         EXPECT_EQ(Captions(), c.captions);
         EXPECT_EQ(Visibility(), c.visibility);
         EXPECT_EQ(Tabs(w).CurrentTab(), c.current);
@@ -99,7 +106,7 @@ TEST_F(MainWindowTest, TotalSeededFromTheMetersSkipsPeriodsWithoutData) {
     lamp->SetUsage(ThisWeek, 77);  // not a seeded period
     StoreMeter(*fridge);
     StoreMeter(*lamp);
-    frmMain& w = Start();
+    auto& w = Start();
     const clsKillAWatt& total = *w.TotalKillAWatt();
     EXPECT_EQ(total.Usage(Yesterday), 100);
     EXPECT_EQ(total.Usage(Today), 15);
@@ -124,7 +131,7 @@ TEST_F(MainWindowTest, DuplicateAddressesLoadTheFirstAndTellOnce) {
     StoreMeter("D", 5);
     StoreMeter("E", 5);
     boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(Describe(boxes_.Shown()[0]),
               "Duplicate ID|Not all the Kill-A-Watts were loaded\r\n"
@@ -157,7 +164,7 @@ TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     StoreSetting("TotalUnit", "x");
     StoreSetting("CurrentUnit", "2");
     boxes_.Answer(platform::vbOK);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     const MessageBoxRequest& box = boxes_.Shown()[0];
     EXPECT_EQ(box.title, "Error!");
@@ -168,8 +175,8 @@ TEST_F(MainWindowTest, BadStoredValuesAreReportedOnceAndTheRestLoads) {
     // Everything else is there.
     EXPECT_EQ(Captions(), "Total|Fridge|Lamp");
     EXPECT_EQ(Settings.PortNum, 3);
-    EXPECT_EQ(w.GetCurrentUnit(), 2);
-    EXPECT_EQ(w.GetTotalUnit(), 0);
+    EXPECT_EQ(w.GetCurrentUnit(), DisplayUnit::Cost);
+    EXPECT_EQ(w.GetTotalUnit(), DisplayUnit::Power);
     EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor");
 }
@@ -180,7 +187,7 @@ TEST_F(MainWindowTest, ShowAtLaunchOffStillShowsTheWindowWithoutATray) {
     StoreSetting("ShowAtLaunch", "False");
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
     EXPECT_EQ(modSysTray::TrayIcon().hWnd, &w);
@@ -197,7 +204,7 @@ TEST_F(MainWindowTest, CloseBoxWithoutATrayHostUnloadsTheProgram) {
     ASSERT_FALSE(modSysTray::IsTrayAvailable());
     for (const bool inUse : {true, false}) {
         SCOPED_TRACE(inUse ? "in use" : "not in use");
-        frmMain& w = StartWith(1, inUse);
+        auto& w = StartWith(1, inUse);
         DeleteStoredSection("TotalKillAWatt");
         // Minimised, it stays a window of the task bar.
         w.setWindowState(Qt::WindowMinimized);
@@ -231,7 +238,7 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
         SCOPED_TRACE(c.name);
         ScriptedMessageBoxes boxes;
         if (c.answer) boxes.Answer(c.answer);
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         DeleteStoredSection("KillAWatts");
         DeleteStoredSection("TotalKillAWatt");
         EXPECT_EQ(w.Unload(vbFormCode), c.unloaded);
@@ -254,6 +261,40 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileInUse) {
     }
 }
 
+TEST_F(MainWindowTest, OfTheUnloadsAskedForDuringADialogTheStrongestRunsWhenItCloses) {
+    // A stop of the program outranks an Exit, and an Exit the close box, whichever came first.
+    struct Case {
+        const char* name;
+        std::vector<UnloadMode> asked;
+        bool exitQuestion;
+    };
+    const Case cases[] = {
+        {"the close box, then Exit", {vbFormControlMenu, vbFormCode}, true},
+        {"Exit, then the close box", {vbFormCode, vbFormControlMenu}, true},
+        {"Exit, then a stop", {vbFormCode, vbAppWindows}, false},
+        {"a stop, then Exit", {vbAppWindows, vbFormCode}, false},
+        {"a stop, then the close box", {vbAppWindows, vbFormControlMenu}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& w = StartWith(1);
+        ScriptedMessageBoxes boxes;
+        if (c.exitQuestion) boxes.Answer(platform::vbYes);
+        OnNextModal<frmEditKillAWatt>([&](frmEditKillAWatt* dialog) {
+            for (const UnloadMode mode : c.asked) w.RequestUnload(mode);
+            if (dialog->isVisible()) dialog->cmdCancel->click();  // a stop closed it already
+        });
+        w.Commands().EditKillAWatt(w.GetSelectedKillAWatt(false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 3000));
+        EXPECT_TRUE(SectionStored("TotalKillAWatt"));
+        ASSERT_EQ(boxes.Shown().size(), c.exitQuestion ? 1u : 0u);
+        if (c.exitQuestion) {
+            EXPECT_EQ(boxes.Shown()[0].text, "Are you sure you want to exit Pellucor?");
+        }
+        DeleteStoredSection("TotalKillAWatt");
+    }
+}
+
 TEST_F(MainWindowTest, ExitForUpdate) {
     // The user has chosen the download: in demo mode as with a real port, the program ends
     // without a question, everything saved.
@@ -264,7 +305,7 @@ TEST_F(MainWindowTest, ExitForUpdate) {
         StoreSetting("DemoMode", demo ? "True" : "False");
         LinkPort(3, demo ? kNoDevice : pty.SlavePath());
         DeleteStoredSection("TotalKillAWatt");
-        frmMain& w = Start();
+        auto& w = Start();
         ASSERT_EQ(Port(w).PortOpen(), !demo);
         w.ExitForUpdate();
         EXPECT_TRUE(boxes_.Shown().empty());
@@ -280,13 +321,13 @@ TEST_F(MainWindowTest, SessionEndSavesEverythingWithoutAQuestion) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    frmMain& w = Start();
+    auto& w = Start();
     w.tmrUpdate_Timer();
     clock_.Advance(1000);
     w.tmrUpdate_Timer();
     const double fridgeToday = w.colKillAWatts().Item(1)->Usage(Today);
     ASSERT_GT(fridgeToday, 0);
-    w.SetTotalUnit(2);
+    w.SetTotalUnit(DisplayUnit::Cost);
     w.SetRecentInterval(4);
     w.SetAlwaysOnTop(true);
 
@@ -325,12 +366,12 @@ TEST_F(MainWindowTest, ExitKeepsMetersWhoseNamesClash) {
         meter.SetXBeeAddress(s.address);
         StoreMeter(meter, s.subkey);
     }
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_EQ(Captions(), "Total|Lamp|Hall\\Stairs|lamp");
     ASSERT_TRUE(w.Unload(vbAppWindows));
 
     // Read back, every meter is there with its own name and address.
-    frmMain& again = Start();
+    auto& again = Start();
     ASSERT_EQ(again.colKillAWatts().Count(), 3);
     QStringList meters;
     for (const auto& m : again.colKillAWatts().Items())
@@ -342,7 +383,7 @@ TEST_F(MainWindowTest, ExitKeepsMetersWhoseNamesClash) {
 TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_EQ(Timer(w, "tmrSave").interval(), 5 * 60 * 1000);
     EXPECT_TRUE(Timer(w, "tmrSave").isActive());
     w.colKillAWatts().Item(1)->SetUsage(ToDate, 1234);
@@ -361,8 +402,8 @@ TEST_F(MainWindowTest, AccountsAreSavedEveryFiveMinutes) {
 
     // A removed meter leaves the store at the next save.
     boxes_.Answer(platform::vbOK);
-    w.RemoveKillAWatt(w.GetSelectedKillAWatt(false));
-    w.SaveKillAWatts();
+    w.Commands().RemoveKillAWatt(w.GetSelectedKillAWatt(false));
+    w.tmrSave_Timer();
     EXPECT_TRUE(StoredMeterKeys().isEmpty());
 }
 
@@ -371,11 +412,11 @@ TEST_F(MainWindowTest, SaveInsideAnUnfinishedTransactionLeavesTheStoreAsItWas) {
     // the deletion of the old section included.
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     w.colKillAWatts().Item(1)->SetName("Renamed");
     {
         platform::RegistryTransaction outer;
-        w.SaveKillAWatts();
+        w.tmrSave_Timer();
         EXPECT_EQ(StoredMeterKeys(), QStringList({"Renamed"}));
     }
     EXPECT_EQ(StoredMeterKeys(), QStringList({"Fridge"}));
@@ -386,10 +427,10 @@ TEST_F(MainWindowTest, OpenPortCountsAsInUse) {
     PtyPair pty;
     LinkPort(3, pty.SlavePath());
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_TRUE(Port(w).PortOpen());
     EXPECT_FALSE(Panel(w, "elaScroller").isHidden());
-    w.UpdateTrayIcon();
+    Menus(w).UpdateTrayIcon();
     EXPECT_EQ(modSysTray::ShownTip(modSysTray::TrayIcon()), "Pellucor: No data is being received");
     boxes_.Answer(platform::vbNo);
     EXPECT_FALSE(w.Unload(vbFormCode));

@@ -1,18 +1,22 @@
 // The main window's one-second tick, its redraw messages, the tray tip and picture, the error
 // log and the status bar.
 
+#include "HandlerFailures.h"
 #include "MainWindowFixture.h"
 
+#include "app/MainMenus.h"
 #include "app/frmInfoBox.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
 #include "platform/OleDate.h"
+#include "platform/Random.h"
 #include "platform/StatusBar.h"
 #include "support/DoubleArray.h"
 #include "support/NoValue.h"
 #include "support/modSysTray.h"
 #include "tests/fixtures/PtyPair.h"
+#include "tests/fixtures/ScopedRandom.h"
 #include "tests/meters/FrameBuilder.h"
 
 #include <QPushButton>
@@ -21,6 +25,8 @@
 
 #include <gmock/gmock.h>
 
+#include <utility>
+
 namespace {
 
 std::string Tip() {
@@ -28,7 +34,7 @@ std::string Tip() {
 }
 
 // The key of the tray's picture among the window's icons.
-std::string TrayPicture(const frmMain& w) {
+std::string TrayPicture(const MainWindowUnderTest& w) {
     for (const QString& key : w.imlIcons().Keys()) {
         if (modSysTray::TrayIcon().hIcon.cacheKey() ==
             w.imlIcons().ListImages(key)->Icon().cacheKey())
@@ -47,7 +53,7 @@ TEST_F(MainWindowTest, TickFeedsDemoMetersAndTheTotal) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    frmMain& w = Start();
+    auto& w = Start();
     const auto fridge = w.colKillAWatts().Item(1);
     const auto lamp = w.colKillAWatts().Item(2);
     for (int second = 0; second < 3; ++second) {
@@ -80,7 +86,7 @@ TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
     old.SetXBeeAddress(1);
     old.SetTimestamp(platform::DateSerial(1901, 1, 1));
     StoreMeter(old);
-    frmMain& w = Start();
+    auto& w = Start();
     Timer(w, "tmrUpdate").stop();
     w.tmrUpdate_Timer();
     EXPECT_FALSE(w.Busy());
@@ -94,6 +100,29 @@ TEST_F(MainWindowTest, TickThatFailsIsLoggedAndTheTickGoesOn) {
     EXPECT_EQ(w.ErrorLog().count("\r\n"), 1);
     EXPECT_TRUE(w.colKillAWatts().Item(1)->IsReceiving());
     EXPECT_FALSE(w.Busy());
+}
+
+TEST_F(MainWindowTest, AFailureOfAnyKindInTheTickIsLoggedAndTheTimerTicksOn) {
+    for (const HandlerFailure& c : kHandlerFailures) {
+        SCOPED_TRACE(c.name);
+        auto& w = StartWith(1);
+        // The first tick's demo sample fails; the ticks after it draw their numbers.
+        bool failed = false;
+        ScopedRandom random([&] {
+            if (!std::exchange(failed, true)) c.raise();
+            return 0.5;
+        });
+        // The real timer, a hundred times a second.
+        Timer(w, "tmrUpdate").setInterval(10);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return w.colKillAWatts().Item(1)->IsReceiving(); }, 5000));
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(w.ErrorLog(), QString("3/5/2024 10:00:00 AM: ") + c.reported + "\r\n");
+        EXPECT_EQ(Info(w), "Click here to view errors...");
+        EXPECT_TRUE(boxes_.Shown().empty());
+        EXPECT_FALSE(w.Busy());
+        EXPECT_TRUE(Timer(w, "tmrUpdate").isActive());
+    }
 }
 
 TEST_F(MainWindowTest, PageWindowMessages) {
@@ -120,7 +149,7 @@ TEST_F(MainWindowTest, PageWindowMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StoreSetting("PortNum", QString::number(c.port));
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         w.tmrUpdate_Timer();
         EXPECT_EQ(Panel(w, "elaHeader").isHidden(), c.message != nullptr);
         EXPECT_EQ(Panel(w, "elaScroller").isHidden(), c.message != nullptr);
@@ -159,7 +188,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmMain& w = StartWith(c.meter ? 1 : 0, c.demo);
+        auto& w = StartWith(c.meter ? 1 : 0, c.demo);
         if (c.meter) {
             clsKillAWatt& m = *w.colKillAWatts().Item(1);
             m.SetDemandRecent(Minute, DoubleArray(0, 59, c.demand));
@@ -167,7 +196,7 @@ TEST_F(MainWindowTest, TrayTipAndPicture) {
             m.SetUsage(Today, 1500);
             if (c.receiving) m.SetTimestamp(clock_.now());
         }
-        w.UpdateTrayIcon();
+        Menus(w).UpdateTrayIcon();
         if (c.tip)
             EXPECT_EQ(Tip(), c.tip);
         else
@@ -180,18 +209,18 @@ TEST_F(MainWindowTest, TrayTipWithoutTodaysUsage) {
     StoreSetting("DemoMode", "True");
     StoreMeter("Fridge", 1);
     StoreMeter("Lamp", 2);
-    frmMain& w = Start();
+    auto& w = Start();
     // Two meters: the tray tells the Total's figures, whichever tab is current.
     Tabs(w).SetCurrentTab(2);
     w.colKillAWatts().Item(2)->SetTimestamp(clock_.now());
     w.colKillAWatts().Item(2)->SetUsage(Today, 99);
     w.TotalKillAWatt()->SetUsage(Today, NoValue);
-    w.UpdateTrayIcon();
+    Menus(w).UpdateTrayIcon();
     EXPECT_EQ(Tip(), "Current Power: 0.00 W\r\nToday: --- Wh ()");
 }
 
 TEST_F(MainWindowTest, ErrorLog) {
-    frmMain& w = Start();
+    auto& w = Start();
     w.SetStatusText("Posted to the feed");
     EXPECT_EQ(Info(w), "Posted to the feed");
 
@@ -219,7 +248,7 @@ TEST_F(MainWindowTest, ErrorLog) {
 }
 
 TEST_F(MainWindowTest, StatusBarClicks) {
-    frmMain& w = Start();
+    auto& w = Start();
     const QString log = "3/5/2024 10:00:00 AM: Checksum error\r\n";
 
     // INFO with a log: the log in the info box, then both cleared.
@@ -251,7 +280,7 @@ TEST_F(MainWindowTest, StatusBarClicks) {
 }
 
 TEST_F(MainWindowTest, ReceptionPictureInTheStatusBar) {
-    frmMain& w = Start();
+    auto& w = Start();
     EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATT"));
     w.SetCommPicture("KILLAWATTRECEIVING");
     EXPECT_EQ(StatusBar(w).Panels("COMM").Picture(), w.imlIcons().ListImages("KILLAWATTRECEIVING"));
@@ -261,7 +290,7 @@ TEST_F(MainWindowTest, TheTickOpensAPortAgainWhoseDeviceCameBack) {
     auto unplugged = std::make_unique<PtyPair>();
     LinkPort(3, unplugged->SlavePath());
     StoreMeter("Fridge", 1);
-    frmMain& w = Start();
+    auto& w = Start();
     ASSERT_TRUE(Port(w).PortOpen());
     unplugged->CloseMaster();  // the adapter is pulled out
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Port(w).PortOpen(); }, 2000));
