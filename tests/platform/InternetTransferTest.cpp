@@ -194,6 +194,25 @@ TEST(InternetTransfer, ReplyLargerThanTheLimitIsCutOffAndFails) {
     EXPECT_LE(outcome.body.size(), InternetTransfer::MaxReplySize);
 }
 
+// The limits refuse no more than they say: a body of exactly the size limit, and a reply that
+// takes 800 ms of a 2-second limit, complete whole.
+TEST(InternetTransfer, RepliesWithinTheLimitsCompleteWhole) {
+    TestHttpServer server;
+    const QByteArray largest(InternetTransfer::MaxReplySize, 'y');
+    const QByteArray slow(4000, 'z');
+    server.Reply(ScriptedReply().WithBody(largest).InPieces(4, 0));
+    server.Reply(ScriptedReply().WithBody(slow).InPieces(4, 200));  // the last piece at 800 ms
+    InternetTransfer inet;
+    inet.SetRequestTimeout(2);
+    for (const QByteArray& body : {largest, slow}) {
+        SCOPED_TRACE(body.size());
+        const Outcome outcome = Transfer(inet, server.Url("/feed"));
+        EXPECT_EQ(outcome.end, icResponseCompleted) << inet.ResponseInfo().toStdString();
+        EXPECT_EQ(inet.ResponseCode(), 0);
+        EXPECT_EQ(outcome.body.size(), body.size());
+    }
+}
+
 TEST(InternetTransfer, HeadsBeyondTheLimitFailWithinTheDeadline) {
     const QByteArray rest = "Content-Length: 2\r\n\r\nok";
     const qsizetype endless = 1'000'000'000;  // a few terabytes: the client gives up first
