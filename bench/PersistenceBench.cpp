@@ -2,6 +2,8 @@
 // transaction, on a real store file in a temporary folder: the periodic save and the exit save
 // as the main window makes them (the stored meters replaced, the exit's settings with them),
 // and a save into a section that is deleted whole.
+#include "app/KillAWattCollection.h"
+#include "app/KillAWattStore.h"
 #include "app/ProgramSettings.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/OleDate.h"
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,20 +52,20 @@ void SaveAll(const std::vector<clsKillAWatt>& meters) {
     transaction.Commit();
 }
 
-// The main window's write of its meters: every stored meter's section goes, each meter is
-// written under its own subkey again and the Total (here the first meter) under its section.
-bool WriteMeters(const std::vector<clsKillAWatt>& meters) {
-    QStringList stored;
-    if (modRegistry::ListRegKeys(modRegistry::HKEY_CURRENT_USER,
-                                 modRegistry::GetKeyPath(kApp, kMeterSection),
-                                 stored) != platform::RegistryError::Success)
-        return false;
-    bool written = true;
-    for (const QString& subkey : stored)
-        written = modRegistry::DeleteSection(kApp, kMeterSection + u'\\' + subkey) && written;
-    for (const clsKillAWatt& m : meters)
-        written = m.SaveSettings(kMeterSection + u'\\' + m.Name()) && written;
-    return meters.front().SaveSettings(QStringLiteral("TotalKillAWatt")) && written;
+// The meters as the main window holds them, the Total (here the first meter) beside them.
+struct Collection {
+    KillAWattCollection meters;
+    std::shared_ptr<clsKillAWatt> total;
+};
+
+Collection Collect(const std::vector<clsKillAWatt>& meters) {
+    Collection c;
+    for (const clsKillAWatt& m : meters) {
+        auto meter = std::make_shared<clsKillAWatt>(m);
+        c.meters.Add(meter, KillAWattKey(*meter));
+    }
+    c.total = std::make_shared<clsKillAWatt>(meters.front());
+    return c;
 }
 
 // The store holds the meters of an earlier save, as it does at every save but the first one;
@@ -71,12 +74,14 @@ class SavedMeters {
 public:
     SavedMeters() { SaveAll(meters_); }
     const std::vector<clsKillAWatt>& Meters() const { return meters_; }
+    const Collection& Collected() const { return collected_; }
 
 private:
     ScopedRegistryStore store_;
     QTemporaryDir dataHome_;
     ScopedEnvironment dataHomeVariable_{"XDG_DATA_HOME", QFile::encodeName(dataHome_.path())};
     std::vector<clsKillAWatt> meters_ = FullMeters();
+    Collection collected_ = Collect(meters_);
 };
 
 // A save that deletes the meters' section whole first.
@@ -86,13 +91,17 @@ void BM_SaveFiftyMeters(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
-// Times saves made as the program makes them: Write inside one transaction, committed.
+// Times saves made as the program makes them: Write inside one transaction, committed. The
+// program's own write of its meters replaces the stored ones and writes the Total.
 template <typename Write>
 void TimeSaves(benchmark::State& state, Write write) {
     const SavedMeters saved;
+    const KillAWattStore store;
+    const Collection& c = saved.Collected();
+    const auto writeMeters = [&] { return store.WriteKillAWatts(c.meters, c.total.get()); };
     for (auto _ : state) {
         platform::RegistryTransaction transaction;
-        if (!write(saved.Meters()) || transaction.Commit() != platform::RegistryError::Success) {
+        if (!write(writeMeters) || transaction.Commit() != platform::RegistryError::Success) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -101,16 +110,16 @@ void TimeSaves(benchmark::State& state, Write write) {
 
 // The save the program makes every five minutes.
 void BM_PeriodicSaveFiftyMeters(benchmark::State& state) {
-    TimeSaves(state, WriteMeters);
+    TimeSaves(state, [](const auto& writeMeters) { return writeMeters(); });
 }
 BENCHMARK(BM_PeriodicSaveFiftyMeters)->Unit(benchmark::kMillisecond);
 
 // The save as the program ends: the program's settings and the meters in one unit.
 void BM_ExitSaveFiftyMeters(benchmark::State& state) {
-    TimeSaves(state, [](const std::vector<clsKillAWatt>& meters) {
+    TimeSaves(state, [](const auto& writeMeters) {
         QString notes;
         return ProgramSettingsStore::SaveSettings(false, DisplaySelections(), notes) &&
-               WriteMeters(meters);
+               writeMeters();
     });
 }
 BENCHMARK(BM_ExitSaveFiftyMeters)->Unit(benchmark::kMillisecond);
