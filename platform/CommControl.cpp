@@ -8,11 +8,14 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPortInfo>
 
 #include <algorithm>
 #include <optional>
 #include <tuple>
+
+#include <sys/ioctl.h>
 
 namespace platform {
 namespace {
@@ -144,10 +147,9 @@ QString SerialDeviceForPort(int port) {
 
 CommControl::CommControl(QObject* parent)
     : QObject(parent), settings_(QStringLiteral("9600,N,8,1")) {
-    repeat_.setSingleShot(true);
-    repeat_.setInterval(RepeatInterval);
-    connect(&repeat_, &QTimer::timeout, this, &CommControl::raiseReceive);
-    connect(&port_, &QSerialPort::readyRead, this, &CommControl::raiseReceive);
+    receive_.setSingleShot(true);
+    connect(&receive_, &QTimer::timeout, this, &CommControl::raiseReceive);
+    connect(&port_, &QSerialPort::readyRead, this, &CommControl::port_readyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &CommControl::port_errorOccurred);
 }
 
@@ -176,7 +178,7 @@ void CommControl::SetInputLen(int16_t length) {
 void CommControl::SetRThreshold(int16_t threshold) {
     if (threshold < 0) throw CommFailure(CommError::InvalidPropertyValue);
     rThreshold_ = threshold;
-    if (receivePending()) repeat_.start();
+    if (receivePending()) receive_.start(RepeatInterval);
 }
 
 void CommControl::SetInputMode(InputModeConstants mode) {
@@ -189,13 +191,14 @@ void CommControl::SetPortOpen(bool open) {
     if (open) {
         this->open();
     } else {
-        repeat_.stop();
+        receive_.stop();
         port_.close();
     }
 }
 
 QVariant CommControl::Input() {
     if (!port_.isOpen()) throw CommFailure(CommError::PortNotOpen);
+    if (!delivering_) takeWaitingBytes();
     QByteArray bytes;
     if (inputLen_ == 0)
         bytes = port_.readAll();
@@ -212,6 +215,7 @@ void CommControl::open() {
         throw CommFailure(CommError::PortInvalid,
                           QStringLiteral("there is no serial device for COM%1").arg(commPort_));
     port_.setPortName(device);
+    holdBackBytes();
     if (!port_.open(QIODevice::ReadOnly)) {
         const int number =
             port_.error() == QSerialPort::DeviceNotFoundError ? CommError::PortInvalid
@@ -225,7 +229,7 @@ void CommControl::open() {
         port_.close();
         throw;
     }
-    if (receivePending()) repeat_.start();
+    if (receivePending()) receive_.start(RepeatInterval);
 }
 
 // Each setting is applied on its own, so that the error names the one the device refused;
@@ -256,26 +260,51 @@ bool CommControl::receivePending() const {
     return port_.isOpen() && rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_;
 }
 
-// Raised for new bytes and by the repeat timer. The timer runs during the handler too, so
-// that a handler waiting inside a nested event loop still sees bytes that wait; after the
-// handler it runs on only while bytes are left.
+void CommControl::port_readyRead() {
+    // The first byte of a burst: the rest gathers in the device until its receive event.
+    if (!taking_ && !receive_.isActive()) receive_.start(LatencyTime);
+}
+
+void CommControl::takeWaitingBytes() {
+    port_.setReadBufferSize(0);
+    int waiting = 0;
+    // A device that cannot say (one that failed) is read all the same, so that the port
+    // learns of the failure and closes.
+    if (::ioctl(port_.handle(), FIONREAD, &waiting) == 0 && waiting == 0) return;
+    taking_ = true;
+    port_.waitForReadyRead(0);
+    taking_ = false;
+}
+
+void CommControl::holdBackBytes() {
+    port_.setReadBufferSize(1);
+}
+
+// While the handler runs the port takes in every byte, so that a handler waiting inside a
+// nested event loop still gets the receive events of the bytes that arrive meanwhile.
 void CommControl::raiseReceive() {
-    if (!receivePending()) return;
-    commEvent_ = comEvReceive;
-    repeat_.start();
-    const QPointer<CommControl> alive(this);
-    emit OnComm();
-    if (!alive) return;
-    if (receivePending())
-        repeat_.start();
-    else
-        repeat_.stop();
+    if (!port_.isOpen()) return;
+    takeWaitingBytes();
+    if (receivePending()) {
+        commEvent_ = comEvReceive;
+        const QPointer<CommControl> alive(this);
+        delivering_ = true;
+        {
+            const auto delivered = qScopeGuard([&] {
+                if (alive) delivering_ = false;
+            });
+            emit OnComm();
+        }
+        if (!alive) return;
+        if (receivePending() && !receive_.isActive()) receive_.start(RepeatInterval);
+    }
+    if (port_.isOpen()) holdBackBytes();
 }
 
 void CommControl::port_errorOccurred(QSerialPort::SerialPortError error) {
     if (!port_.isOpen()) return;
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
-        repeat_.stop();
+        receive_.stop();
         port_.close();
     }
 }

@@ -57,10 +57,17 @@ inline constexpr int PortNotOpen = 8018;
 // configuration names; without a link it is the N-th serial device of the system, USB and ACM
 // adapters first (see SerialDeviceOrder).
 //
-// Receive events: OnComm is raised with comEvReceive when new bytes arrive and, like the
-// classic control, again while at least RThreshold bytes wait unread after a handler
-// returned (a handler that is busy may leave them). The repeat runs on a single-shot timer
-// of RepeatInterval, so bytes left waiting cost a few events a second and no busy loop.
+// Receive events: OnComm is raised with comEvReceive for bytes that arrived and, like the
+// classic control, again while at least RThreshold bytes wait unread after a handler returned
+// (a handler that is busy may leave them), every RepeatInterval: a few events a second and no
+// busy loop.
+//
+// Bytes are gathered before they are offered, as a USB serial adapter's latency timer gathers
+// them before it sends them on: the first byte of a burst starts LatencyTime, the rest waits in
+// the device meanwhile, and the event comes when it has passed, with everything that arrived.
+// A radio line delivers its bytes a few at a time, about a hundred pieces a second, and waking
+// the program for each piece would cost far more than reading them. A byte thus reaches the
+// handler at most LatencyTime after it arrived (plus what the event loop is busy with).
 //
 // A device that fails while open (an unplugged adapter, a closed pseudo-terminal) closes
 // the port at its first resource or read error: PortOpen then reads false and no further
@@ -69,6 +76,7 @@ class CommControl : public QObject {
     Q_OBJECT
 public:
     static constexpr int RepeatInterval = 50;  // milliseconds
+    static constexpr int LatencyTime = 250;    // milliseconds
 
     explicit CommControl(QObject* parent = nullptr);
     ~CommControl() override;
@@ -96,8 +104,9 @@ public:
 
     // Takes waiting bytes off the receive buffer: a QByteArray in binary mode, a QString in
     // text mode. With InputLen n > 0 it takes n bytes, or nothing while fewer wait. The buffer
-    // has no size limit (the port's default), so bytes left waiting while a handler is busy
-    // are all kept, however long it stays busy, and InputLen 0 takes every one of them.
+    // has no size limit, so bytes left waiting while a handler is busy are all kept, however
+    // long it stays busy (the events that offer them again drain the device into it), and
+    // InputLen 0 takes every one of them.
     QVariant Input();
 
     // The event that the last OnComm reported.
@@ -109,12 +118,23 @@ signals:
 private:
     void open();
     void applySettings();
+    void port_readyRead();
     void raiseReceive();
     bool receivePending() const;
+    // What waits in the device comes into the port's buffer, and the port takes in what
+    // arrives from now on.
+    void takeWaitingBytes();
+    // The port takes in the next byte that arrives and leaves the ones after it in the device,
+    // until the next receive event takes them.
+    void holdBackBytes();
     void port_errorOccurred(QSerialPort::SerialPortError error);
 
     QSerialPort port_;
-    QTimer repeat_;
+    // Runs from the first byte of a burst to its receive event, and from an event that left
+    // bytes unread to the next one.
+    QTimer receive_;
+    bool taking_ = false;      // the bytes come in at the receive event's request
+    bool delivering_ = false;  // a receive event's handler runs, with the bytes just taken in
     int16_t commPort_ = 1;
     QString settings_;
     int16_t inputLen_ = 0;
