@@ -296,9 +296,13 @@ void CommControl::raiseReceive() {
             emit OnComm();
         }
         if (!alive) return;
-        if (receivePending() && !receive_.isActive()) receive_.start(RepeatInterval);
     }
-    if (port_.isOpen()) holdBackBytes();
+    if (!port_.isOpen()) return;
+    holdBackBytes();
+    // Bytes left unread are offered again soon. Fewer than the threshold are gathered on: while
+    // the port holds any byte, the device gives no sign of new ones.
+    if (rThreshold_ > 0 && port_.bytesAvailable() > 0 && !receive_.isActive())
+        receive_.start(receivePending() ? RepeatInterval : LatencyTime);
 }
 
 void CommControl::port_errorOccurred(QSerialPort::SerialPortError error) {
