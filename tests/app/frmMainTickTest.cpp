@@ -390,9 +390,11 @@ TEST_F(MainWindowTest, OnlyThePageInSightFollowsTheTick) {
     auto& w = StartWith(1, true);
     Timer(w, "tmrUpdate").stop();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Ticks a minute apart, so that the demo meter's usage, cost and CO2 change in the digits
+    // shown.
     const auto tick = [&] {
         for (int i = 0; i < 3; ++i) {
-            clock_.Advance(1000);
+            clock_.Advance(60'000);
             w.tmrUpdate_Timer();
         }
     };
@@ -415,12 +417,14 @@ TEST_F(MainWindowTest, OnlyThePageInSightFollowsTheTick) {
 
             for (const bool minimised : {false, true}) {
                 SCOPED_TRACE(minimised ? "minimised" : "hidden in the tray");
-                const std::string before = PageContents(w, page);
                 const std::string tip = Tip();
                 if (minimised)
                     w.showMinimized();
                 else
                     w.hide();
+                // What the page showed as it went out of sight, once the platform has answered.
+                QCoreApplication::processEvents();
+                const std::string before = PageContents(w, page);
                 tick();
                 EXPECT_EQ(PageContents(w, page), before);
                 EXPECT_NE(Tip(), tip);
