@@ -8,14 +8,16 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <tuple>
+#include <utility>
 
-#include <sys/ioctl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -198,12 +200,16 @@ void CommControl::SetPortOpen(bool open) {
 
 QVariant CommControl::Input() {
     if (!port_.isOpen()) throw CommFailure(CommError::PortNotOpen);
-    if (!delivering_) takeWaitingBytes();
+    // Like the classic control's, a read takes what has come by now, not only what its event
+    // offered.
+    takeWaitingBytes();
     QByteArray bytes;
-    if (inputLen_ == 0)
-        bytes = port_.readAll();
-    else if (port_.bytesAvailable() >= inputLen_)
-        bytes = port_.read(inputLen_);
+    if (inputLen_ == 0) {
+        bytes = std::exchange(received_, {});
+    } else if (received_.size() >= inputLen_) {
+        bytes = received_.left(inputLen_);
+        received_.remove(0, inputLen_);
+    }
     if (inputMode_ == comInputModeBinary) return bytes;
     return QString::fromLatin1(bytes);
 }
@@ -215,7 +221,9 @@ void CommControl::open() {
         throw CommFailure(CommError::PortInvalid,
                           QStringLiteral("there is no serial device for COM%1").arg(commPort_));
     port_.setPortName(device);
-    holdBackBytes();
+    port_.setReadBufferSize(1);
+    received_.clear();
+    heldInPort_ = false;
     if (!port_.open(QIODevice::ReadOnly)) {
         const int number =
             port_.error() == QSerialPort::DeviceNotFoundError ? CommError::PortInvalid
@@ -229,7 +237,6 @@ void CommControl::open() {
         port_.close();
         throw;
     }
-    if (receivePending()) receive_.start(RepeatInterval);
 }
 
 // Each setting is applied on its own, so that the error names the one the device refused;
@@ -257,60 +264,83 @@ void CommControl::applySettings() {
 }
 
 bool CommControl::receivePending() const {
-    return port_.isOpen() && rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_;
+    const qint64 inPort = heldInPort_ ? 0 : port_.bytesAvailable();
+    return port_.isOpen() && rThreshold_ > 0 && received_.size() + inPort >= rThreshold_;
 }
 
 void CommControl::port_readyRead() {
-    // The first byte of a burst: the rest gathers in the device until its receive event.
-    if (!taking_ && !receive_.isActive()) receive_.start(LatencyTime);
+    if (!receive_.isActive()) receive_.start(LatencyTime);
 }
 
-void CommControl::takeWaitingBytes() {
-    port_.setReadBufferSize(0);
-    int waiting = 0;
-    // A device that cannot say (one that failed) is read all the same, so that the port
-    // learns of the failure and closes.
-    if (::ioctl(port_.handle(), FIONREAD, &waiting) == 0 && waiting == 0) return;
-    taking_ = true;
-    port_.waitForReadyRead(0);
-    taking_ = false;
+bool CommControl::takeWaitingBytes() {
+    const qsizetype before = received_.size();
+    // The port's byte is copied, not read: held there, it keeps the port from watching the
+    // device (a read that empties the port has it watch again).
+    if (!heldInPort_ && port_.bytesAvailable() > 0) {
+        received_ += port_.peek(1);
+        heldInPort_ = true;
+    }
+    pollfd line{port_.handle(), POLLIN, 0};
+    if (::poll(&line, 1, 0) > 0) {
+        // Hung up (an unplugged adapter, a closed pseudo-terminal) once what it held is read.
+        bool failed = line.revents & (POLLHUP | POLLERR | POLLNVAL);
+        if (line.revents & POLLIN) {
+            char chunk[4096];
+            ssize_t n = 0;
+            do {
+                n = ::read(line.fd, chunk, sizeof chunk);
+                if (n > 0) received_.append(chunk, n);
+            } while (n == sizeof chunk || (n < 0 && errno == EINTR));
+            failed = failed || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+        if (failed) closeFailedDevice();
+    }
+    return received_.size() > before;
 }
 
-void CommControl::holdBackBytes() {
+void CommControl::watchLine() {
+    if (heldInPort_) {
+        port_.skip(1);
+        heldInPort_ = false;
+    }
+    // Setting the size has an empty port watch the device again.
     port_.setReadBufferSize(1);
 }
 
-// While the handler runs the port takes in every byte, so that a handler waiting inside a
-// nested event loop still gets the receive events of the bytes that arrive meanwhile.
 void CommControl::raiseReceive() {
     if (!port_.isOpen()) return;
-    takeWaitingBytes();
+    const bool flowing = takeWaitingBytes();
     if (receivePending()) {
         commEvent_ = comEvReceive;
+        // Runs during the handler too, so that a handler waiting inside a nested event loop
+        // still gets the receive events of the bytes that arrive meanwhile.
+        receive_.start(RepeatInterval);
         const QPointer<CommControl> alive(this);
-        delivering_ = true;
-        {
-            const auto delivered = qScopeGuard([&] {
-                if (alive) delivering_ = false;
-            });
-            emit OnComm();
-        }
+        emit OnComm();
         if (!alive) return;
     }
-    if (!port_.isOpen()) return;
-    holdBackBytes();
-    // Bytes left unread are offered again soon. Fewer than the threshold are gathered on: while
-    // the port holds any byte, the device gives no sign of new ones.
-    if (rThreshold_ > 0 && port_.bytesAvailable() > 0 && !receive_.isActive())
-        receive_.start(receivePending() ? RepeatInterval : LatencyTime);
+    if (port_.isOpen()) scheduleReceive(flowing);
+}
+
+void CommControl::scheduleReceive(bool flowing) {
+    if (receivePending()) {
+        receive_.start(RepeatInterval);
+    } else if (flowing) {
+        receive_.start(LatencyTime);
+    } else {
+        receive_.stop();
+        watchLine();
+    }
+}
+
+void CommControl::closeFailedDevice() {
+    receive_.stop();
+    port_.close();
 }
 
 void CommControl::port_errorOccurred(QSerialPort::SerialPortError error) {
     if (!port_.isOpen()) return;
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
-        receive_.stop();
-        port_.close();
-    }
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) closeFailedDevice();
 }
 
 }  // namespace platform

@@ -60,8 +60,9 @@ TEST_F(CommControlTest, FrameInTwoHalvesArrivesCompleteOverTwoReceiveEvents) {
     pty.Write(kFrame.left(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 7; }, 2000));
     EXPECT_EQ(events, 1);
-    pty.WriteLater(kFrame.mid(7), 50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == kFrame.size(); }, 2000));
+    // The rest comes after the line has been quiet for a while: the device wakes the control.
+    pty.WriteLater(kFrame.mid(7), 3 * CommControl::LatencyTime);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == kFrame.size(); }, 3000));
     EXPECT_EQ(received, kFrame);
     EXPECT_EQ(events, 2);
 }
