@@ -162,7 +162,9 @@ void CurrentConditionsPage::UpdateCurrentConditions(const clsKillAWatt* meter, D
     lblCurrentAmps->SetText(page.CurrentAmps);
     if (page.Max) lblMax->SetText(*page.Max);
     picAlarm->setVisible(page.AlarmShown);
-    if (page.IndicatorLeft) picIndicator->move(Px(*page.IndicatorLeft), picIndicator->y());
+    // Set only when they change: the page is rewritten every second with mostly the same marks.
+    if (page.IndicatorLeft && Px(*page.IndicatorLeft) != picIndicator->x())
+        picIndicator->move(Px(*page.IndicatorLeft), picIndicator->y());
     picIndicator->setVisible(page.IndicatorLeft.has_value());
-    picMeter->setToolTip(page.MeterToolTip);
+    if (picMeter->toolTip() != page.MeterToolTip) picMeter->setToolTip(page.MeterToolTip);
 }

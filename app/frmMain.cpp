@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -487,12 +488,22 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // Restored from the task bar: the page has not been drawn while the window was minimised.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        HandlerEdge::Run([this] { UpdatePageInSight(); }, InErrorLog(*this));
     // Minimised, the window leaves the task bar and lives in the tray, where there is one.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && HidesToTray()) {
         QTimer::singleShot(0, this, [this] {
             if (isMinimized()) hide();
         });
     }
+}
+
+// Shown again (from the tray, at start-up): the page has not been drawn while the window was
+// hidden.
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    HandlerEdge::Run([this] { UpdatePageInSight(); }, InErrorLog(*this));
 }
 
 bool frmMain::event(QEvent* event) {
@@ -568,10 +579,35 @@ void frmMain::RefreshDisplay() {
         elaHeader->show();
         elaWindow->SetCaption(QString());  // no message stays behind the pages
     }
-    UpdateCurrentConditions();
-    UpdateRecentGraph();
-    UpdateTotalsGrid();
-    UpdatePacketChart();
+    UpdatePageInSight();
+}
+
+bool frmMain::PageInSight(int16_t page) const {
+    return elaPage[page - 1]->isVisible() && !isMinimized();
+}
+
+void frmMain::UpdatePage(int16_t page) {
+    switch (page) {
+        case 1:
+            UpdateCurrentConditions();
+            break;
+        case 2:
+            UpdateRecentGraph();
+            break;
+        case 3:
+            UpdateTotalsGrid();
+            break;
+        case 4:
+            UpdatePacketChart();
+            break;
+        default:
+            break;
+    }
+}
+
+void frmMain::UpdatePageInSight() {
+    const int16_t page = GetCurrentPage();
+    if (PageInSight(page)) UpdatePage(page);
 }
 
 void frmMain::LogError(const QString& message, double& when, bool silent) {
@@ -663,6 +699,8 @@ void frmMain::ShowPage(int16_t& page) {
     const int from = GetCurrentPage();
     for (int i = std::min<int>(from, page); i <= std::max<int>(from, page); ++i)
         elaPage[i - 1]->show();
+    // The page slides in up to date; the ones it passes show what they showed last.
+    if (PageInSight(page)) UpdatePage(page);
     StripSlide::SlideTo(*elaScroller, (1 - page) * kPageWidth, kSlideStep);
     for (int i = 0; i < kPages; ++i) elaPage[i]->setVisible(i == page - 1);
     if (page != kGraphPage) {

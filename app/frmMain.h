@@ -161,6 +161,7 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildWindow();
@@ -177,6 +178,14 @@ private:
     bool HidesToTray() const;
     void ShowMessageBox(const QString& text, const QString& title);
     void tmrPendingUnload_Timer();
+    // Whether page N (1 to 4) can be seen: the window shown and not minimised, the pages not
+    // hidden behind a message, and the page the one in the window (or passing by in a slide).
+    bool PageInSight(int16_t page) const;
+    // Redraws page N from the selected meter.
+    void UpdatePage(int16_t page);
+    // Only what can be seen is drawn, so a window in the tray costs next to nothing; a page is
+    // brought up to date as it comes into sight.
+    void UpdatePageInSight();
 
     // --- state
     bool alwaysOnTop_ = false;

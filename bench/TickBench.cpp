@@ -1,6 +1,7 @@
 // One tick of the main window with 50 meters in demo mode: demo samples, the Total, the alarm
-// check, the four pages redrawn (the graph page showing, painted) and the tray icon, on the
-// offscreen platform with a real store in a temporary folder.
+// check, the page in sight redrawn (and painted) and the tray icon, on the offscreen platform with
+// a real store in a temporary folder. The window is hidden in the tray (page 0), or shows the
+// current conditions (page 1) or the graph (page 2).
 #include "app/frmMain.h"
 #include "meters/clsKillAWatt.h"
 #include "platform/OleDate.h"
@@ -36,8 +37,11 @@ void BM_TickWithFiftyMeters(benchmark::State& state) {
     // The benchmark ticks by itself.
     QTimer& tmrUpdate = *window.findChild<QTimer*>(QStringLiteral("tmrUpdate"));
     tmrUpdate.stop();
-    int16_t graph = 2;
-    window.ShowPage(graph);
+    int16_t page = static_cast<int16_t>(state.range(0));
+    if (page == 0)
+        window.hide();
+    else
+        window.ShowPage(page);
     // A minute of history first, so that every page has something to draw.
     for (int i = 0; i < 60; ++i) {
         clock.Advance(1000);
@@ -47,10 +51,17 @@ void BM_TickWithFiftyMeters(benchmark::State& state) {
         clock.Advance(1000);
         window.tmrUpdate_Timer();
         tmrUpdate.stop();
-        if (state.range(0)) QApplication::processEvents();  // the paint of what changed
+        if (state.range(1)) QApplication::processEvents();  // the paint of what changed
     }
     window.Unload(UnloadMode::vbAppWindows);
 }
-BENCHMARK(BM_TickWithFiftyMeters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickWithFiftyMeters)
+    ->ArgNames({"page", "painted"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,9 @@
 #
 #   bench/program-cost.sh [build folder] [seconds measured (60)] [seconds to settle (10)]
 #
-# The CSV log writes every minute, as a user who logs closely would have it.
+# The CSV log writes every minute, as a user who logs closely would have it. The program runs on
+# a display of its own (Xvfb, with openbox and trayer for its window and tray), since a window
+# can only be hidden in a tray: Qt's offscreen platform has none and would keep it shown.
 set -euo pipefail
 build=${1:-build/bench}
 span=${2:-60}
@@ -17,7 +19,25 @@ sim=$build/tools/xbee-sim/pellucor-xbee-sim
 for f in "$program" "$reg" "$sim"; do
   [ -x "$f" ] || { echo "missing $f: build $build first" >&2; exit 1; }
 done
+for tool in Xvfb openbox trayer; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: install xvfb, openbox and trayer" >&2; exit 1; }
+done
 ticks=$(getconf CLK_TCK)
+
+# A display with a window manager and a tray, gone with the script.
+display_pids=()
+stop_display() { kill "${display_pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; }
+trap stop_display EXIT
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+display_pids+=($!)
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+display_pids+=($!)
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 >/dev/null 2>&1 &
+display_pids+=($!)
+sleep 1
 
 # utime + stime of a process, in clock ticks (fields 14 and 15 of /proc/PID/stat, counted after
 # the command name, which may hold blanks).
@@ -31,7 +51,6 @@ run() {
   mkdir -p "$home/config" "$home/data" "$home/runtime"
   chmod 700 "$home/runtime"
   export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/runtime
-  export QT_QPA_PLATFORM=offscreen
   local meters=() key=HKCU\\Software\\Brackwen\\Pellucor
   for i in $(seq 1 10); do
     "$reg" add "$key\\KillAWatts\\Meter $i" /v Name /d "Meter $i" /f >/dev/null

@@ -11,8 +11,13 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <tuple>
+#include <utility>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -144,10 +149,9 @@ QString SerialDeviceForPort(int port) {
 
 CommControl::CommControl(QObject* parent)
     : QObject(parent), settings_(QStringLiteral("9600,N,8,1")) {
-    repeat_.setSingleShot(true);
-    repeat_.setInterval(RepeatInterval);
-    connect(&repeat_, &QTimer::timeout, this, &CommControl::raiseReceive);
-    connect(&port_, &QSerialPort::readyRead, this, &CommControl::raiseReceive);
+    receive_.setSingleShot(true);
+    connect(&receive_, &QTimer::timeout, this, &CommControl::raiseReceive);
+    connect(&port_, &QSerialPort::readyRead, this, &CommControl::port_readyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &CommControl::port_errorOccurred);
 }
 
@@ -176,7 +180,7 @@ void CommControl::SetInputLen(int16_t length) {
 void CommControl::SetRThreshold(int16_t threshold) {
     if (threshold < 0) throw CommFailure(CommError::InvalidPropertyValue);
     rThreshold_ = threshold;
-    if (receivePending()) repeat_.start();
+    if (receivePending()) receive_.start(RepeatInterval);
 }
 
 void CommControl::SetInputMode(InputModeConstants mode) {
@@ -189,18 +193,23 @@ void CommControl::SetPortOpen(bool open) {
     if (open) {
         this->open();
     } else {
-        repeat_.stop();
+        receive_.stop();
         port_.close();
     }
 }
 
 QVariant CommControl::Input() {
     if (!port_.isOpen()) throw CommFailure(CommError::PortNotOpen);
+    // Like the classic control's, a read takes what has come by now, not only what its event
+    // offered.
+    takeWaitingBytes();
     QByteArray bytes;
-    if (inputLen_ == 0)
-        bytes = port_.readAll();
-    else if (port_.bytesAvailable() >= inputLen_)
-        bytes = port_.read(inputLen_);
+    if (inputLen_ == 0) {
+        bytes = std::exchange(received_, {});
+    } else if (received_.size() >= inputLen_) {
+        bytes = received_.left(inputLen_);
+        received_.remove(0, inputLen_);
+    }
     if (inputMode_ == comInputModeBinary) return bytes;
     return QString::fromLatin1(bytes);
 }
@@ -212,6 +221,9 @@ void CommControl::open() {
         throw CommFailure(CommError::PortInvalid,
                           QStringLiteral("there is no serial device for COM%1").arg(commPort_));
     port_.setPortName(device);
+    port_.setReadBufferSize(1);
+    received_.clear();
+    heldInPort_ = false;
     if (!port_.open(QIODevice::ReadOnly)) {
         const int number =
             port_.error() == QSerialPort::DeviceNotFoundError ? CommError::PortInvalid
@@ -225,7 +237,6 @@ void CommControl::open() {
         port_.close();
         throw;
     }
-    if (receivePending()) repeat_.start();
 }
 
 // Each setting is applied on its own, so that the error names the one the device refused;
@@ -253,31 +264,83 @@ void CommControl::applySettings() {
 }
 
 bool CommControl::receivePending() const {
-    return port_.isOpen() && rThreshold_ > 0 && port_.bytesAvailable() >= rThreshold_;
+    const qint64 inPort = heldInPort_ ? 0 : port_.bytesAvailable();
+    return port_.isOpen() && rThreshold_ > 0 && received_.size() + inPort >= rThreshold_;
 }
 
-// Raised for new bytes and by the repeat timer. The timer runs during the handler too, so
-// that a handler waiting inside a nested event loop still sees bytes that wait; after the
-// handler it runs on only while bytes are left.
+void CommControl::port_readyRead() {
+    if (!receive_.isActive()) receive_.start(LatencyTime);
+}
+
+bool CommControl::takeWaitingBytes() {
+    const qsizetype before = received_.size();
+    // The port's byte is copied, not read: held there, it keeps the port from watching the
+    // device (a read that empties the port has it watch again).
+    if (!heldInPort_ && port_.bytesAvailable() > 0) {
+        received_ += port_.peek(1);
+        heldInPort_ = true;
+    }
+    pollfd line{port_.handle(), POLLIN, 0};
+    if (::poll(&line, 1, 0) > 0) {
+        // Hung up (an unplugged adapter, a closed pseudo-terminal) once what it held is read.
+        bool failed = line.revents & (POLLHUP | POLLERR | POLLNVAL);
+        if (line.revents & POLLIN) {
+            char chunk[4096];
+            ssize_t n = 0;
+            do {
+                n = ::read(line.fd, chunk, sizeof chunk);
+                if (n > 0) received_.append(chunk, n);
+            } while (n == sizeof chunk || (n < 0 && errno == EINTR));
+            failed = failed || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+        if (failed) closeFailedDevice();
+    }
+    return received_.size() > before;
+}
+
+void CommControl::watchLine() {
+    if (heldInPort_) {
+        port_.skip(1);
+        heldInPort_ = false;
+    }
+    // Setting the size has an empty port watch the device again.
+    port_.setReadBufferSize(1);
+}
+
 void CommControl::raiseReceive() {
-    if (!receivePending()) return;
-    commEvent_ = comEvReceive;
-    repeat_.start();
-    const QPointer<CommControl> alive(this);
-    emit OnComm();
-    if (!alive) return;
-    if (receivePending())
-        repeat_.start();
-    else
-        repeat_.stop();
+    if (!port_.isOpen()) return;
+    const bool flowing = takeWaitingBytes();
+    if (receivePending()) {
+        commEvent_ = comEvReceive;
+        // Runs during the handler too, so that a handler waiting inside a nested event loop
+        // still gets the receive events of the bytes that arrive meanwhile.
+        receive_.start(RepeatInterval);
+        const QPointer<CommControl> alive(this);
+        emit OnComm();
+        if (!alive) return;
+    }
+    if (port_.isOpen()) scheduleReceive(flowing);
+}
+
+void CommControl::scheduleReceive(bool flowing) {
+    if (receivePending()) {
+        receive_.start(RepeatInterval);
+    } else if (flowing) {
+        receive_.start(LatencyTime);
+    } else {
+        receive_.stop();
+        watchLine();
+    }
+}
+
+void CommControl::closeFailedDevice() {
+    receive_.stop();
+    port_.close();
 }
 
 void CommControl::port_errorOccurred(QSerialPort::SerialPortError error) {
     if (!port_.isOpen()) return;
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
-        repeat_.stop();
-        port_.close();
-    }
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) closeFailedDevice();
 }
 
 }  // namespace platform

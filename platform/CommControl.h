@@ -57,10 +57,19 @@ inline constexpr int PortNotOpen = 8018;
 // configuration names; without a link it is the N-th serial device of the system, USB and ACM
 // adapters first (see SerialDeviceOrder).
 //
-// Receive events: OnComm is raised with comEvReceive when new bytes arrive and, like the
-// classic control, again while at least RThreshold bytes wait unread after a handler
-// returned (a handler that is busy may leave them). The repeat runs on a single-shot timer
-// of RepeatInterval, so bytes left waiting cost a few events a second and no busy loop.
+// Receive events: OnComm is raised with comEvReceive for bytes that arrived and, like the
+// classic control, again while at least RThreshold bytes wait unread after a handler returned
+// (a handler that is busy may leave them), every RepeatInterval: a few events a second and no
+// busy loop.
+//
+// Bytes are gathered before they are offered, as a USB serial adapter's latency timer gathers
+// them before it sends them on. A radio line delivers its bytes a few at a time, about a hundred
+// pieces a second, and waking the program for each piece would cost far more than reading them.
+// So the first byte of a burst starts LatencyTime, during which the rest waits in the device;
+// then the control takes everything and raises the event, and while bytes keep coming it takes
+// them every LatencyTime without being woken for them. A round that finds the line quiet leaves
+// the device to wake the control again. A byte reaches the handler at most LatencyTime after
+// it arrived (plus what the event loop is busy with).
 //
 // A device that fails while open (an unplugged adapter, a closed pseudo-terminal) closes
 // the port at its first resource or read error: PortOpen then reads false and no further
@@ -69,6 +78,7 @@ class CommControl : public QObject {
     Q_OBJECT
 public:
     static constexpr int RepeatInterval = 50;  // milliseconds
+    static constexpr int LatencyTime = 250;    // milliseconds
 
     explicit CommControl(QObject* parent = nullptr);
     ~CommControl() override;
@@ -96,8 +106,9 @@ public:
 
     // Takes waiting bytes off the receive buffer: a QByteArray in binary mode, a QString in
     // text mode. With InputLen n > 0 it takes n bytes, or nothing while fewer wait. The buffer
-    // has no size limit (the port's default), so bytes left waiting while a handler is busy
-    // are all kept, however long it stays busy, and InputLen 0 takes every one of them.
+    // has no size limit, so bytes left waiting while a handler is busy are all kept, however
+    // long it stays busy (the rounds that offer them again drain the device into it), and
+    // InputLen 0 takes every one of them.
     QVariant Input();
 
     // The event that the last OnComm reported.
@@ -109,12 +120,28 @@ signals:
 private:
     void open();
     void applySettings();
+    void port_readyRead();
     void raiseReceive();
+    // The next round: soon while bytes wait unread, after LatencyTime while the line brings
+    // bytes, else none until the device wakes the control.
+    void scheduleReceive(bool flowing);
     bool receivePending() const;
+    // Moves what waits in the port and in the device into received_; true when any byte came.
+    bool takeWaitingBytes();
+    // The device wakes the control for the next byte that arrives.
+    void watchLine();
+    void closeFailedDevice();
     void port_errorOccurred(QSerialPort::SerialPortError error);
 
+    // Opened, set up and watched by Qt, which reads one byte at a time: the first byte of a
+    // burst wakes the control, and the control reads the rest from the device itself, so that
+    // Qt is not woken for them (it stops watching while its one-byte buffer is full).
     QSerialPort port_;
-    QTimer repeat_;
+    QByteArray received_;      // taken from the line, waiting for Input
+    bool heldInPort_ = false;  // the port's byte is in received_ already
+    // Runs from the first byte of a burst to its round, from round to round while bytes come,
+    // and from a round that left bytes unread to the next one.
+    QTimer receive_;
     int16_t commPort_ = 1;
     QString settings_;
     int16_t inputLen_ = 0;

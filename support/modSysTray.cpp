@@ -50,11 +50,14 @@ int MessageOf(QSystemTrayIcon::ActivationReason reason) {
     }
 }
 
+// The shell is told only what changed: the tick refills the record every second, and every
+// change of the icon is sent to the notification area and drawn there again.
 void Apply(QSystemTrayIcon* icon) {
     const TrayIconData& data = Record();
-    icon->setIcon(data.hIcon);
+    if (icon->icon().cacheKey() != data.hIcon.cacheKey()) icon->setIcon(data.hIcon);
     // Tool tips break lines at "\n"; a carriage return would show as a character.
-    icon->setToolTip(ShownTip(data).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    const QString tip = ShownTip(data).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (icon->toolTip() != tip) icon->setToolTip(tip);
 }
 
 void Deliver(int message) {

@@ -494,3 +494,23 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
 }
 
 }  // namespace
+
+// Qt Charts lays the whole chart out again for every series it is given: a graph redrawn from
+// the same history gives it nothing, and a changed history is drawn.
+TEST_F(PageContents, GraphRedrawnFromTheSameHistoryGivesTheChartNothing) {
+    frmMain& w = ShowGraph();
+    FillMinute();
+    w.UpdateRecentGraph();
+    int replaced = 0;
+    for (QAbstractSeries* series : Graph().chart()->series()) {
+        const auto* area = qobject_cast<QAreaSeries*>(series);
+        QXYSeries* line = area ? area->upperSeries() : qobject_cast<QXYSeries*>(series);
+        QObject::connect(line, &QXYSeries::pointsReplaced, [&] { ++replaced; });
+    }
+    w.UpdateRecentGraph();
+    w.UpdateRecentGraph();
+    EXPECT_EQ(replaced, 0);
+    FillMinute(170);
+    w.UpdateRecentGraph();
+    EXPECT_GT(replaced, 0);
+}

@@ -4,11 +4,14 @@
 #include "HandlerFailures.h"
 #include "MainWindowFixture.h"
 
+#include "app/DisplayUnit.h"
 #include "app/MainMenus.h"
 #include "app/frmInfoBox.h"
 #include "meters/clsKillAWatt.h"
+#include "platform/Chart.h"
 #include "platform/CommControl.h"
 #include "platform/ElasticPanel.h"
+#include "platform/FittedLabel.h"
 #include "platform/OleDate.h"
 #include "platform/Random.h"
 #include "platform/StatusBar.h"
@@ -19,13 +22,21 @@
 #include "tests/fixtures/ScopedRandom.h"
 #include "tests/meters/FrameBuilder.h"
 
+#include <QAreaSeries>
+#include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QXYSeries>
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +57,66 @@ std::string TrayPicture(const MainWindowUnderTest& w) {
 std::string Info(const frmMain& w) {
     return StatusBar(w).Panels("INFO").Caption().toStdString();
 }
+
+// Everything page N (1 to 4) shows: its texts and tool tips, its pictures' places, its grid's
+// cells and its charts' headers and points.
+std::string PageContents(const frmMain& w, int page) {
+    const auto* panel = w.findChild<QWidget*>(QStringLiteral("elaPage_%1").arg(page - 1));
+    QStringList contents;
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        contents << label->objectName() + ": " + label->text();
+    for (const auto* picture : panel->findChildren<platform::ElasticPanel*>())
+        contents << QStringLiteral("%1: %2 at %3, %4")
+                        .arg(picture->objectName(), picture->Caption() + picture->toolTip())
+                        .arg(picture->x())
+                        .arg(picture->isVisibleTo(panel));
+    for (const auto* grid : panel->findChildren<QTableWidget*>())
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->item(r, c)) contents << grid->item(r, c)->text();
+    for (auto* chart : panel->findChildren<platform::Chart*>()) {
+        contents << chart->Header();
+        for (QAbstractSeries* series : chart->chart()->series()) {
+            const auto* area = qobject_cast<QAreaSeries*>(series);
+            const QXYSeries* line = area ? area->upperSeries() : qobject_cast<QXYSeries*>(series);
+            QString points;
+            for (const QPointF& p : line->points())
+                points += QStringLiteral("%1;%2 ").arg(p.x()).arg(p.y());
+            contents << points;
+        }
+    }
+    return contents.join('\n').toStdString();
+}
+
+// Redraws page N from the selected meter, as the tick does when the page is in sight.
+void UpdatePage(frmMain& w, int page) {
+    switch (page) {
+        case 1:
+            return w.UpdateCurrentConditions();
+        case 2:
+            return w.UpdateRecentGraph();
+        case 3:
+            return w.UpdateTotalsGrid();
+        default:
+            return w.UpdatePacketChart();
+    }
+}
+
+// Counts the paintings and layout requests of a widget.
+class DrawingCounter : public QObject {
+public:
+    explicit DrawingCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if (type == QEvent::Paint || type == QEvent::LayoutRequest || type == QEvent::FontChange ||
+            type == QEvent::Move || type == QEvent::ToolTipChange)
+            ++count;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -310,4 +381,98 @@ TEST_F(MainWindowTest, TheTickOpensAPortAgainWhoseDeviceCameBack) {
     const auto fridge = w.colKillAWatts().Item(1);
     replugged.Write(IOSampleFrame(1, {612, 412, 612, 412}, {529, 467, 529, 467}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fridge->IsReceiving(); }, 2000));
+}
+
+// The tick draws only the page in sight: while the window is hidden in the tray or minimised no
+// page is touched (the tray's tip still follows every tick), nor are the pages behind the shown
+// one; a page that comes into sight is up to date at once. Each page, in each of its units.
+TEST_F(MainWindowTest, OnlyThePageInSightFollowsTheTick) {
+    auto& w = StartWith(1, true);
+    Timer(w, "tmrUpdate").stop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // Ticks a minute apart, so that the demo meter's usage, cost and CO2 change in the digits
+    // shown.
+    const auto tick = [&] {
+        for (int i = 0; i < 3; ++i) {
+            clock_.Advance(60'000);
+            w.tmrUpdate_Timer();
+        }
+    };
+    const std::function<void(DisplayUnit)> units[] = {
+        [&](DisplayUnit u) { w.SetCurrentUnit(u); }, [&](DisplayUnit u) { w.SetRecentUnit(u); },
+        [&](DisplayUnit u) { w.SetTotalUnit(u); }, nullptr};
+    for (int16_t page = 1; page <= 4; ++page) {
+        for (int unit = 0; unit < (units[page - 1] ? 4 : 1); ++unit) {
+            SCOPED_TRACE(testing::Message() << "page " << page << ", unit " << unit);
+            int16_t shown = page;
+            w.ShowPage(shown);
+            if (units[page - 1]) units[page - 1](static_cast<DisplayUnit>(unit));
+            std::string behind[4];
+            for (int other = 1; other <= 4; ++other) behind[other - 1] = PageContents(w, other);
+            tick();
+            for (int other = 1; other <= 4; ++other)
+                if (other != page) {
+                    EXPECT_EQ(PageContents(w, other), behind[other - 1]) << other;
+                }
+
+            for (const bool minimised : {false, true}) {
+                SCOPED_TRACE(minimised ? "minimised" : "hidden in the tray");
+                const std::string tip = Tip();
+                if (minimised)
+                    w.showMinimized();
+                else
+                    w.hide();
+                // What the page showed as it went out of sight, once the platform has answered.
+                QCoreApplication::processEvents();
+                const std::string before = PageContents(w, page);
+                tick();
+                EXPECT_EQ(PageContents(w, page), before);
+                EXPECT_NE(Tip(), tip);
+                if (minimised)
+                    w.showNormal();
+                else
+                    w.show();
+                const std::string shownAgain = PageContents(w, page);
+                UpdatePage(w, page);
+                EXPECT_EQ(PageContents(w, page), shownAgain);
+                // The packet chart changes only with a new frame, which demo meters never send,
+                // and the totals' peaks only with a new peak.
+                if (page != 4 && !(page == 3 && unit == 0)) {
+                    EXPECT_NE(shownAgain, before);
+                }
+            }
+        }
+    }
+}
+
+// A page drawn again from the same values sets nothing on its labels and pictures, so none of
+// them is laid out or painted again.
+TEST_F(MainWindowTest, APageRedrawnFromTheSameValuesIsNotDrawnAgain) {
+    auto& w = StartWith(1, true);
+    Timer(w, "tmrUpdate").stop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    clock_.Advance(1000);
+    w.tmrUpdate_Timer();
+    QTest::qWait(50);
+    auto* page = w.findChild<QWidget*>(QStringLiteral("elaPage_0"));
+    std::vector<std::unique_ptr<DrawingCounter>> counters;
+    for (QWidget* widget : page->findChildren<QWidget*>())
+        counters.push_back(std::make_unique<DrawingCounter>(*widget));
+    for (int i = 0; i < 3; ++i) {
+        w.UpdateCurrentConditions();
+        QTest::qWait(20);
+    }
+    for (const auto& counter : counters) EXPECT_EQ(counter->count, 0);
+
+    // A new value is drawn.
+    auto* value = w.findChild<platform::FittedLabel*>("lblCurrentValue");
+    DrawingCounter valueDrawn(*value);
+    const QString shown = value->text();
+    auto meter = w.GetSelectedKillAWatt(false);
+    meter->SetDemandRecent(Minute, DoubleArray(0, 59, 1234.5));
+    meter->AddSample(120, 1234.5 / 120, 1234.5, clock_.now(), clock_.tick());
+    w.UpdateCurrentConditions();
+    QTest::qWait(50);
+    ASSERT_NE(value->text(), shown);
+    EXPECT_GT(valueDrawn.count, 0);
 }

@@ -7,6 +7,7 @@
 #include "tests/fixtures/ScopedClock.h"
 #include "tools/xbee-sim/KillAWattSignal.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,8 +54,21 @@ struct Line {
             pty.Write(bytes.mid(at, kWrite));
             QTest::qWait(1);
         }
-        QTest::qWait(100);
-        if (!QTest::qWaitFor([&] { return pty.Unread() == 0; }, 5000)) return -1;
+        // The port takes what waits on the line at each of its receive events, and the line
+        // may still pass on a last piece after one: everything waits in the port once the
+        // line has stayed empty over a few of them.
+        QElapsedTimer empty;
+        const bool taken = QTest::qWaitFor(
+            [&] {
+                if (pty.Unread() != 0)
+                    empty.invalidate();
+                else if (!empty.isValid())
+                    empty.start();
+                return empty.isValid() &&
+                       empty.elapsed() > 3 * platform::CommControl::RepeatInterval;
+            },
+            5000);
+        if (!taken) return -1;
         if (host.busySets != before) return -1;
         int dispatched = -1;
         // Connected after the serial input, so it sees what each receive event's read did.

@@ -60,10 +60,31 @@ TEST_F(CommControlTest, FrameInTwoHalvesArrivesCompleteOverTwoReceiveEvents) {
     pty.Write(kFrame.left(7));
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 7; }, 2000));
     EXPECT_EQ(events, 1);
-    pty.WriteLater(kFrame.mid(7), 50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == kFrame.size(); }, 2000));
+    // The rest comes after the line has been quiet for a while: the device wakes the control.
+    pty.WriteLater(kFrame.mid(7), 3 * CommControl::LatencyTime);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == kFrame.size(); }, 3000));
     EXPECT_EQ(received, kFrame);
     EXPECT_EQ(events, 2);
+}
+
+// A radio line delivers a frame a few bytes at a time: the pieces that come within the gathering
+// time are offered together, not an event each.
+TEST_F(CommControlTest, PiecesOfABurstAreOfferedTogether) {
+    OpenAsTheProgramDoes(comm);
+    QByteArray received;
+    int events = 0;
+    QObject::connect(&comm, &CommControl::OnComm, [&] {
+        ++events;
+        received += comm.Input().toByteArray();
+    });
+    const QByteArray burst = kFrame.repeated(8);
+    constexpr int kPieces = 16;
+    const qsizetype piece = burst.size() / kPieces;
+    for (int i = 0; i < kPieces; ++i) pty.WriteLater(burst.mid(i * piece, piece), i * 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == burst.size(); }, 3000));
+    EXPECT_EQ(received, burst);
+    // A slow machine may split the burst once, but never offers it piece by piece.
+    EXPECT_LE(events, 2);
 }
 
 TEST_F(CommControlTest, BytesLeftUnreadAreOfferedAgainWithoutNewBytesAndWithoutSpinning) {
@@ -115,6 +136,16 @@ TEST_F(CommControlTest, InputLengthModeAndThreshold) {
     comm.SetRThreshold(1);  // bytes already waiting are offered
     ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 1000));
     EXPECT_EQ(comm.Input().toByteArray(), QByteArray("K"));
+
+    // Fewer bytes than the threshold wait for the ones that make it up.
+    comm.SetRThreshold(12);
+    events = 0;
+    pty.Write("LMNOP");
+    QTest::qWait(600);
+    EXPECT_EQ(events, 0);
+    pty.Write("QRSTUVW");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 2000));
+    EXPECT_EQ(comm.Input().toByteArray(), QByteArray("LMNOPQRSTUVW"));
 }
 
 TEST_F(CommControlTest, OpenFailuresLeaveThePortClosed) {
