@@ -72,7 +72,7 @@ inline constexpr int PortNotOpen = 8018;
 // it arrived (plus what the event loop is busy with).
 //
 // A device that fails while open (an unplugged adapter, a closed pseudo-terminal) closes
-// the port at its first resource or read error: PortOpen then reads false and no further
+// the port at its first read error or hang-up: PortOpen then reads false and no further
 // receive event is raised.
 class CommControl : public QObject {
     Q_OBJECT
