@@ -78,7 +78,7 @@ class CommControl : public QObject {
     Q_OBJECT
 public:
     static constexpr int RepeatInterval = 50;  // milliseconds
-    static constexpr int LatencyTime = 250;    // milliseconds
+    static constexpr int LatencyTime = 500;    // milliseconds
 
     explicit CommControl(QObject* parent = nullptr);
     ~CommControl() override;

@@ -98,7 +98,7 @@ TEST_F(CommControlTest, BytesLeftUnreadAreOfferedAgainWithoutNewBytesAndWithoutS
     });
 
     pty.Write(kFrame);
-    QTest::qWait(500);
+    QTest::qWait(CommControl::LatencyTime + 10 * CommControl::RepeatInterval);
     EXPECT_TRUE(received.isEmpty());
     EXPECT_GE(events, 3);   // raised again while the bytes wait ...
     EXPECT_LE(events, 20);  // ... at the repeat interval, not in a loop
