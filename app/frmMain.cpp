@@ -575,8 +575,10 @@ void frmMain::RefreshDisplay() {
         elaWindow->SetCaption(QStringLiteral("No Kill-A-Watts have been added") + kCrLf +
                               QStringLiteral("Double click to add..."));
     } else {
-        elaScroller->show();
-        elaHeader->show();
+        // setVisible returns at once for a widget already shown; show() asks the platform for
+        // a window state first, every second.
+        elaScroller->setVisible(true);
+        elaHeader->setVisible(true);
         elaWindow->SetCaption(QString());  // no message stays behind the pages
     }
     UpdatePageInSight();
