@@ -157,6 +157,8 @@ protected:
     const platform::ImageList& imlIcons() const { return imlIcons_; }
     const platform::ImageList& imlUnits() const { return imlUnits_; }
     const platform::ImageList& imlIntervals() const { return imlIntervals_; }
+    // Redraws page N (1 to 4) from the selected meter.
+    void UpdatePage(int16_t page);
 
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -181,8 +183,6 @@ private:
     // Whether page N (1 to 4) can be seen: the window shown and not minimised, the pages not
     // hidden behind a message, and the page the one in the window (or passing by in a slide).
     bool PageInSight(int16_t page) const;
-    // Redraws page N from the selected meter.
-    void UpdatePage(int16_t page);
     // Only what can be seen is drawn, so a window in the tray costs next to nothing; a page is
     // brought up to date as it comes into sight.
     void UpdatePageInSight();

@@ -52,6 +52,7 @@ public:
     using frmMain::imlIcons;
     using frmMain::imlIntervals;
     using frmMain::imlUnits;
+    using frmMain::UpdatePage;
 };
 
 // The window's controls, found by name as a user's view of them.

@@ -88,20 +88,6 @@ std::string PageContents(const frmMain& w, int page) {
     return contents.join('\n').toStdString();
 }
 
-// Redraws page N from the selected meter, as the tick does when the page is in sight.
-void UpdatePage(frmMain& w, int page) {
-    switch (page) {
-        case 1:
-            return w.UpdateCurrentConditions();
-        case 2:
-            return w.UpdateRecentGraph();
-        case 3:
-            return w.UpdateTotalsGrid();
-        default:
-            return w.UpdatePacketChart();
-    }
-}
-
 // Counts the paintings and layout requests of a widget.
 class DrawingCounter : public QObject {
 public:
@@ -433,7 +419,7 @@ TEST_F(MainWindowTest, OnlyThePageInSightFollowsTheTick) {
                 else
                     w.show();
                 const std::string shownAgain = PageContents(w, page);
-                UpdatePage(w, page);
+                w.UpdatePage(page);
                 EXPECT_EQ(PageContents(w, page), shownAgain);
                 // The packet chart changes only with a new frame, which demo meters never send,
                 // and the totals' peaks only with a new peak.
