@@ -56,12 +56,13 @@ TEST_F(GermanUserRun, StoresAndPostsNumbersWithAPointAndReadsItsHistoryBackAfter
     AddSetting("PachubeInterval", "60");
     AddSetting("PachubeFeedURL", pachube.Url("/api/feeds/1.xml"));
     AddSetting("PachubeAPIKey", "KEY");
+    WaitClearOfTheNextMinute();
     StartRadio({"--meter", "1:100:0.93", "--interval", "1"});
     Start();
     QElapsedTimer running;
     running.start();
 
-    // The first Pachube post comes at the next minute.
+    // The first Pachube post comes at the next minute, after some seconds of readings.
     ASSERT_TRUE(pachube.WaitForRequests(1, 75000))
         << pellucor_.readAllStandardError().toStdString();
     const QString body = QString::fromUtf8(pachube.Requests()[0].Body);

@@ -9,7 +9,6 @@
 #include "tests/program/ProgramRun.h"
 
 #include <QTest>
-#include <QTime>
 
 #include <csignal>
 
@@ -69,9 +68,7 @@ TEST_F(PellucorRun, AStopWhileAPostWaitsForAServerThatNeverAnswersSavesInTime) {
     AddSetting("PachubeInterval", "60");
     AddSetting("PachubeFeedURL", server.Url("/api/feeds/1234.xml"));
     AddSetting("PachubeAPIKey", "k");
-    // The post comes on the next minute's boundary: some seconds of readings go before it.
-    if (QTime::currentTime().second() > 50)
-        QTest::qWait((61 - QTime::currentTime().second()) * 1000);
+    WaitClearOfTheNextMinute();
     StartInDemoMode();
     ASSERT_TRUE(server.WaitForRequests(1, 75000));
     QTest::qWait(1000);  // the program waits for the reply

@@ -1,7 +1,9 @@
 #include "ProgramRun.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <csignal>
 
@@ -66,6 +68,13 @@ void ProgramRun::Start() {
     pellucor_.setProcessEnvironment(env_);
     pellucor_.start(QStringLiteral(PELLUCOR_PROGRAM), {});
     ASSERT_TRUE(pellucor_.waitForStarted(5000));
+}
+
+void ProgramRun::WaitClearOfTheNextMinute() {
+    constexpr qint64 kMinute = 60000;
+    constexpr qint64 kReadingsBefore = 10000;
+    const qint64 untilBoundary = kMinute - QDateTime::currentMSecsSinceEpoch() % kMinute;
+    if (untilBoundary < kReadingsBefore) QTest::qWait(static_cast<int>(untilBoundary) + 500);
 }
 
 void ProgramRun::Signal(int signal) {

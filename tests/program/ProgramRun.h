@@ -31,6 +31,10 @@ protected:
     void StartRadio(const QStringList& arguments);
     // Starts the program (without its update check, which would reach the internet).
     void Start();
+    // A post scheduled at minute boundaries comes on the first one after the start. When that
+    // boundary is only seconds away, waits until it has passed, so the first post follows some
+    // seconds of readings.
+    static void WaitClearOfTheNextMinute();
     void Signal(int signal);
     // Stops the program as the system does (SIGTERM) and expects it to end well.
     void Stop();
