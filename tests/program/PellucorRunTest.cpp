@@ -35,7 +35,7 @@ TEST_F(PellucorRun, CtrlCSavesAsAStopDoes) {
     ASSERT_TRUE(pellucor_.waitForFinished(5000));
     EXPECT_EQ(pellucor_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pellucor_.exitCode(), 0);
-    EXPECT_GT(RegistryValue(kFridge, "UsageToday").toDouble(), 0);
+    EXPECT_GT(RegistryValue(kFridge, "UsageSinceReset").toDouble(), 0);
 }
 
 TEST_F(PellucorRun, AFailedSaveIsReportedOnStandardErrorAndTheProgramEnds) {
@@ -80,7 +80,7 @@ TEST_F(PellucorRun, AStopWhileAPostWaitsForAServerThatNeverAnswersSavesInTime) {
     EXPECT_EQ(pellucor_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(pellucor_.exitCode(), 0);
     EXPECT_FALSE(pellucor_.readAllStandardError().contains("did not end in time"));
-    EXPECT_GT(RegistryValue(kFridge, "UsageToday").toDouble(), 0);
+    EXPECT_GT(RegistryValue(kFridge, "UsageSinceReset").toDouble(), 0);
 }
 
 TEST_F(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
@@ -111,7 +111,7 @@ TEST_F(PellucorRun, SavesTheEnergyOfItsMetersWhenTheSystemStopsIt) {
     for (const auto& m : meters) {
         const QString key = kMetersKey + u'\\' + m.name;
         bool ok = false;
-        const double wh = RegistryValue(key, "UsageToday").toDouble(&ok);
+        const double wh = RegistryValue(key, "UsageSinceReset").toDouble(&ok);
         ASSERT_TRUE(ok) << m.name;
         EXPECT_GT(wh, m.watts * 4 / 3600) << m.name;
         EXPECT_LT(wh, m.watts * 11 / 3600) << m.name;

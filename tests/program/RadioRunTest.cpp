@@ -41,7 +41,7 @@ TEST_F(RadioRun, ARadioLinkedAfterStartIsReadWithoutARestart) {
     QTest::qWait(15000);
     Stop();
     bool ok = false;
-    const double wh = RegistryValue(kMetersKey + "\\Fridge", "UsageToday").toDouble(&ok);
+    const double wh = RegistryValue(kMetersKey + "\\Fridge", "UsageSinceReset").toDouble(&ok);
     ASSERT_TRUE(ok);
     EXPECT_GT(wh, 0);
     EXPECT_NEAR(RegistryValue(kMetersKey + "\\Fridge", "PeakSinceReset").toDouble(), 100, 1);
