@@ -493,8 +493,6 @@ TEST_F(PageContents, CalibrateOpensTheWizardForAMeterButNotForTheTotal) {
     EXPECT_EQ(name, "B");
 }
 
-}  // namespace
-
 // Qt Charts lays the whole chart out again for every series it is given: a graph redrawn from
 // the same history gives it nothing, and a changed history is drawn.
 TEST_F(PageContents, GraphRedrawnFromTheSameHistoryGivesTheChartNothing) {
@@ -514,3 +512,5 @@ TEST_F(PageContents, GraphRedrawnFromTheSameHistoryGivesTheChartNothing) {
     w.UpdateRecentGraph();
     EXPECT_GT(replaced, 0);
 }
+
+}  // namespace
